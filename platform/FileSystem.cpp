@@ -1,0 +1,264 @@
+#include "platform/FileSystem.h"
+
+#include "platform/TextCase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+#include <utility>
+#include <unistd.h>
+
+namespace FileSystem {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() { if (fd_ >= 0) ::close(fd_); fd_ = -1; }
+
+private:
+    int fd_;
+};
+
+std::system_error SystemError(const std::string &what, int err = errno)
+{
+    return std::system_error(err, std::generic_category(), what);
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+mode_t CurrentUmask()
+{
+    // umask can only be read by setting it; put it straight back.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Syncs the folder so that a rename in it outlives a power cut.
+void SyncFolder(const std::string &folder)
+{
+    const Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+} // namespace
+
+bool FileExists(const std::string &path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string &path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string &path)
+{
+    if (path.empty())
+        return false;
+    if (DirectoryExists(path))
+        return true;
+    const std::string parent = ExtractFileDir(path);
+    if (!parent.empty() && parent != path && !ForceDirectories(parent))
+        return false;
+    // Another process may have made it in the meantime; that is success too.
+    return ::mkdir(path.c_str(), 0777) == 0 || DirectoryExists(path);
+}
+
+bool DeleteFile(const std::string &path, std::string *error)
+{
+    if (DirectoryExists(path)) {
+        if (error)
+            *error = std::generic_category().message(EISDIR);
+        return false;
+    }
+    if (::unlink(path.c_str()) == 0)
+        return true;
+    if (error)
+        *error = std::generic_category().message(errno);
+    return false;
+}
+
+void CreateEmptyFile(const std::string &path)
+{
+    const Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        throw SystemError(path);
+}
+
+bool CopyFileReplacing(const std::string &source, const std::string &target)
+{
+    std::string bytes;
+    if (!ReadRegularFile(source, bytes))
+        return false;
+    try {
+        ReplaceFileAtomically(target, bytes, FileMode(source));
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+void ReplaceFileAtomically(const std::string &path, std::string_view bytes, int mode)
+{
+    const std::string folder = ExtractFileDir(path);
+    const std::string name = ExtractFileName(path);
+    // The temporary name ends in random letters and digits, never in ".ini",
+    // so a copy left behind by a crash is never taken for a profile.
+    std::string temp = (folder.empty() ? "" : (folder == "/" ? "/" : folder + "/"))
+        + "." + name + ".tmp-XXXXXX";
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0)
+        throw SystemError(path);
+    auto removeTemp = [&] { ::unlink(temp.c_str()); };
+
+    if (mode < 0)
+        mode = FileMode(path);
+    if (mode < 0)
+        mode = static_cast<int>(0666 & ~CurrentUmask());
+
+    if (!WriteAll(fd.get(), bytes) || ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0
+        || ::fsync(fd.get()) != 0) {
+        const int err = errno;
+        removeTemp();
+        throw SystemError(path, err);
+    }
+    if (::close(fd.release()) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        removeTemp();
+        throw SystemError(path, err);
+    }
+    SyncFolder(folder);
+}
+
+bool ReadRegularFile(const std::string &path, std::string &bytes)
+{
+    bytes.clear();
+    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+int FileMode(const std::string &path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+std::vector<std::string> FindFiles(const std::string &folder, std::string_view extension)
+{
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (TextCase::EndsWithNoCase(name, extension))
+            names.emplace_back(name);
+    }
+    // Fold each name once, not once per comparison.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto &name : names)
+        keyed.emplace_back(TextCase::Upper(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+    return names;
+}
+
+std::string FindNameNoCase(const std::string &folder, const std::string &name)
+{
+    if (FileExists(folder + "/" + name) || DirectoryExists(folder + "/" + name))
+        return name;
+    // Of several spellings, the first in search order is taken.
+    for (const std::string &candidate : FindFiles(folder, name))
+        if (TextCase::EqualsNoCase(candidate, name))
+            return candidate;
+    return {};
+}
+
+bool SameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string ExtractFileName(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFileDir(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string Trim(std::string_view text)
+{
+    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+} // namespace FileSystem

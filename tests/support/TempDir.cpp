@@ -1,0 +1,77 @@
+#include "support/TempDir.h"
+
+#include "platform/ShellFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+TempDir::TempDir()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolmar7-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Tests may leave read-only folders behind; open them up before removing.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(std::string_view name) const
+{
+    return path_ + "/" + std::string(name);
+}
+
+TestFolders::TestFolders()
+{
+    ShellFolders::SetTestRoot(root_.path());
+}
+
+TestFolders::~TestFolders()
+{
+    ShellFolders::SetTestRoot({});
+}
+
+std::string TestFolders::commonAppData() const { return root_ / "common-data"; }
+std::string TestFolders::userAppData() const { return root_ / "user-data"; }
+std::string TestFolders::registryFile() const { return root_ / "config/Tolmar7/registry.reg"; }
+std::string TestFolders::profileFolder() const { return commonAppData() + "/Tolmar7/Tolmar7Connections"; }
+std::string TestFolders::legacyFolder() const { return userAppData() + "/Tolmar7/Tolmar7Connections"; }
+
+std::string ReadFileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFileBytes(const std::string &path, std::string_view bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write test file " + path);
+}
+
+std::string FixturePath(std::string_view relative)
+{
+    return std::string(TOLMAR_FIXTURES_DIR) + "/" + std::string(relative);
+}
