@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -51,10 +52,31 @@ bool WriteAll(int fd, std::string_view bytes)
 
 mode_t CurrentUmask()
 {
-    // umask can only be read by setting it; put it straight back.
+    // The kernel tells the umask without changing it; setting it to read it
+    // would touch every thread's new files for a moment.
+    std::string status;
+    if (ReadRegularFile("/proc/self/status", status)) {
+        const auto at = status.find("\nUmask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status.c_str() + at + 8, nullptr, 8));
+    }
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
+}
+
+// The part of a file name that goes into its temporary file's name: short
+// enough that the temporary name stays within the 255 bytes that a name may
+// have, and never cut inside a UTF-8 sequence.
+std::string_view TempNameStem(std::string_view name)
+{
+    constexpr std::size_t kMaxStem = 200;
+    if (name.size() <= kMaxStem)
+        return name;
+    std::size_t cut = kMaxStem;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
 }
 
 // Syncs the folder so that a rename in it outlives a power cut.
@@ -108,9 +130,16 @@ bool DeleteFile(const std::string &path, std::string *error)
 
 void CreateEmptyFile(const std::string &path)
 {
-    const Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // O_NONBLOCK: a FIFO under the file's name (the profile folder is shared by
+    // all users) must not hold the program until someone opens it for reading.
+    const Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
     if (fd.get() < 0)
         throw SystemError(path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw SystemError(path);
+    if (!S_ISREG(st.st_mode))
+        throw SystemError(path, EINVAL);
 }
 
 bool CopyFileReplacing(const std::string &source, const std::string &target)
@@ -133,7 +162,7 @@ void ReplaceFileAtomically(const std::string &path, std::string_view bytes, int 
     // The temporary name ends in random letters and digits, never in ".ini",
     // so a copy left behind by a crash is never taken for a profile.
     std::string temp = (folder.empty() ? "" : (folder == "/" ? "/" : folder + "/"))
-        + "." + name + ".tmp-XXXXXX";
+        + "." + std::string(TempNameStem(name)) + ".tmp-XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
         throw SystemError(path);
@@ -219,7 +248,10 @@ std::vector<std::string> FindFiles(const std::string &folder, std::string_view e
 
 std::string FindNameNoCase(const std::string &folder, const std::string &name)
 {
-    if (FileExists(folder + "/" + name) || DirectoryExists(folder + "/" + name))
+    // lstat, not stat: a link whose target is gone still holds the name, and
+    // the exact spelling must win over another one even then.
+    struct stat st {};
+    if (::lstat((folder + "/" + name).c_str(), &st) == 0)
         return name;
     // Of several spellings, the first in search order is taken.
     for (const std::string &candidate : FindFiles(folder, name))

@@ -12,8 +12,11 @@ FolderLock::FolderLock(const std::string &folder)
         return;
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            // A file system without locks: go on unserialised rather than refuse to save.
-            break;
+            // A file system without locks: the write goes on unserialised
+            // rather than refuse to save, but nothing is held.
+            ::close(fd_);
+            fd_ = -1;
+            return;
         }
     }
 }

@@ -8,8 +8,8 @@
 class FolderLock {
 public:
     // Blocks until the folder's exclusive lock is ours. A folder that cannot
-    // be opened gives no lock (owns() is false): the write that follows then
-    // fails on its own with the system's reason.
+    // be opened, or a file system without locks, gives no lock (owns() is
+    // false): the write that follows goes on, and fails on its own if it must.
     explicit FolderLock(const std::string &folder);
     ~FolderLock();
 

@@ -44,16 +44,51 @@ public:
     TextEncoding Encoding() const { return encoding_; }
 
 private:
+    // IniFile checks a whole batch of keys before it touches the disk.
+    friend class IniFile;
+
+    enum class Kind : unsigned char { Other, Section, Key };
+
+    // One line of the file. Its bytes lie in bytes_ and its text in text_ (one
+    // buffer each for the whole file rather than two strings a line: a listing
+    // reads thousands of profiles); a line that an edit changes or adds gets
+    // fresh bytes and text at the ends of the buffers.
     struct Line {
-        std::string raw;    // the line's bytes as stored, with its line end
-        std::string text;   // the line as UTF-8, without its line end
+        std::size_t rawBegin = 0;
+        std::size_t rawSize = 0;     // with the line end
+        std::size_t endSize = 0;     // the line end's bytes; 0 for a last line without one
+        std::size_t textBegin = 0;
+        std::size_t textSize = 0;    // without the line end
+        // The trimmed name of a section header or key, and a key's trimmed
+        // value, as offsets from textBegin.
+        std::size_t nameBegin = 0;
+        std::size_t nameSize = 0;
+        std::size_t valueBegin = 0;
+        std::size_t valueSize = 0;
+        Kind kind = Kind::Other;
     };
+
+    // Throws std::invalid_argument for what WriteString refuses.
+    static void CheckEntry(std::string_view section, std::string_view key, std::string_view value);
+
+    void SplitLines();
+    void Classify(Line &line) const;
+    std::string_view Text(const Line &line) const;
+    std::string_view Name(const Line &line) const;
+    std::string_view Value(const Line &line) const;
 
     // Index of the header line of the first section named `section`, or npos.
     std::size_t FindSection(std::string_view section) const;
-    std::string EncodeLine(std::string_view text) const;
+    // A line of `text` ending in `lineEnd` (already encoded); its bytes and
+    // text are appended to the buffers. `lineEnd` must not point into bytes_.
+    Line MakeLine(std::string_view text, std::string_view lineEnd);
+    // Gives the line at `index` the file's line end when it has none.
+    void EndLine(std::size_t index);
 
     TextEncoding encoding_ = TextEncoding::Utf8;
-    std::string newline_;   // the line end that added lines get
+    std::string newline_;          // the line end that added lines get, encoded
+    bool crlf_ = true;             // whether that line end is CR LF
+    std::string bytes_;            // the file after its preamble, then changed lines
+    std::string text_;             // the same as UTF-8
     std::vector<Line> lines_;
 };

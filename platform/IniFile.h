@@ -57,6 +57,9 @@ public:
 
 private:
     const IniDocument &Document() const;
+    // The write behind WriteStrings (templateFile null: start from the file
+    // itself) and WriteStringsFrom.
+    void Write(const std::string *templateFile, const std::string &section, const KeyValues &values);
 
     std::string fileName_;
     mutable std::optional<IniDocument> document_;

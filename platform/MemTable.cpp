@@ -1,1 +1,158 @@
-// placeholder
+#include "platform/MemTable.h"
+
+#include <algorithm>
+
+Field::Field(MemTable &table, std::size_t column, std::string name, TFieldType type)
+    : table_(table), column_(column), name_(std::move(name)), type_(type)
+{
+}
+
+std::string Field::AsString() const
+{
+    if (table_.current_ < 0)
+        return {};
+    return table_.rows_[static_cast<std::size_t>(table_.current_)][column_];
+}
+
+void Field::SetAsString(std::string value)
+{
+    if (table_.current_ < 0)
+        throw std::logic_error("Field " + name_ + ": the table has no current row");
+    table_.rows_[static_cast<std::size_t>(table_.current_)][column_] = std::move(value);
+}
+
+MemTable::FieldDef &MemTable::AddFieldDef(std::string name, TFieldType type)
+{
+    return fieldDefs_.emplace_back(FieldDef{std::move(name), type});
+}
+
+Field &MemTable::CreateField(const FieldDef &def)
+{
+    if (!rows_.empty())
+        throw std::logic_error("MemTable: columns are added to an empty table only");
+    return *fields_.emplace_back(std::make_unique<Field>(*this, fields_.size(), def.Name, def.DataType));
+}
+
+Field *MemTable::FindField(std::string_view name)
+{
+    for (const auto &field : fields_)
+        if (field->FieldName() == name)
+            return field.get();
+    return nullptr;
+}
+
+Field &MemTable::FieldByName(std::string_view name)
+{
+    if (Field *field = FindField(name))
+        return *field;
+    throw std::out_of_range("MemTable: no column " + std::string(name));
+}
+
+void MemTable::Open()
+{
+    // An opened table has no rows yet: a view sees nothing new.
+    active_ = true;
+}
+
+void MemTable::Close()
+{
+    rows_.clear();
+    current_ = -1;
+    eof_ = true;
+    active_ = false;
+    NotifyDataSetChanged();
+}
+
+void MemTable::Append()
+{
+    if (!active_)
+        throw std::logic_error("MemTable: Append on a closed table");
+    rows_.emplace_back(fields_.size());
+    current_ = static_cast<int>(rows_.size()) - 1;
+    eof_ = false;
+}
+
+void MemTable::Post()
+{
+    if (!active_)
+        throw std::logic_error("MemTable: Post on a closed table");
+    NotifyDataSetChanged();
+}
+
+void MemTable::First()
+{
+    if (rows_.empty())
+        return;
+    current_ = 0;
+    eof_ = false;
+    NotifyCurrentChanged();
+}
+
+void MemTable::Next()
+{
+    if (current_ + 1 < RecordCount()) {
+        ++current_;
+        NotifyCurrentChanged();
+    } else {
+        eof_ = true;
+    }
+}
+
+bool MemTable::Eof() const
+{
+    return rows_.empty() || eof_;
+}
+
+void MemTable::MoveTo(int row)
+{
+    if (row < 0 || row >= RecordCount() || row == current_)
+        return;
+    current_ = row;
+    eof_ = false;
+    NotifyCurrentChanged();
+}
+
+const std::string &MemTable::Value(int row, int column) const
+{
+    return rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+}
+
+void MemTable::DisableControls()
+{
+    ++disableCount_;
+}
+
+void MemTable::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    NotifyDataSetChanged();
+    NotifyCurrentChanged();
+}
+
+void MemTable::AddObserver(MemTableObserver *observer)
+{
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void MemTable::RemoveObserver(MemTableObserver *observer)
+{
+    std::erase(observers_, observer);
+}
+
+void MemTable::NotifyDataSetChanged()
+{
+    if (ControlsDisabled())
+        return;
+    for (MemTableObserver *observer : observers_)
+        observer->DataSetChanged();
+}
+
+void MemTable::NotifyCurrentChanged()
+{
+    if (ControlsDisabled())
+        return;
+    for (MemTableObserver *observer : observers_)
+        observer->CurrentChanged();
+}

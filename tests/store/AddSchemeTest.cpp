@@ -1,1 +1,202 @@
-#include <gtest/gtest.h>
+#include "StoreFixture.h"
+
+#include "platform/FileSystem.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every entry of a folder, to show that nothing else was written.
+std::vector<std::string> Entries(const std::string &folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kExtraKeys = "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=old\r\nEventEvAddr=ev\r\n"
+                               "EventPort=9\r\nSchemeName=OLD\r\nTimeout=30\r\n[Pool]\r\nSize=4\r\n";
+
+} // namespace
+
+using AddSchemeTest = StoreTest;
+
+TEST_F(AddSchemeTest, NewConnectionWritesExactlyTheFiveKeys)
+{
+    const std::string path = store->AddScheme("Office", "MAIN", "A", "", "P", "");
+    EXPECT_EQ(path, folders.profileFolder() + "/Office.ini");
+    EXPECT_EQ(ReadFileBytes(path),
+              "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=A\r\nEventEvAddr=\r\nEventPort=P\r\nSchemeName=MAIN\r\n");
+}
+
+TEST_F(AddSchemeTest, CyrillicValuesAreStoredAsUtf8WithoutMark)
+{
+    const std::string path = store->AddScheme("Офис", "СХЕМА", "сервер:211", "", "", "");
+    EXPECT_EQ(ReadFileBytes(path), ProfileText("сервер:211", "", "", "СХЕМА"));
+}
+
+TEST_F(AddSchemeTest, NewConnectionNamedLikeAProfileReplacesItWhole)
+{
+    const std::string path = Profile("Office.ini", kExtraKeys);
+    EXPECT_EQ(store->AddScheme("Office", "NEW", "B", "", "7", ""), path);
+    EXPECT_EQ(ReadFileBytes(path), ProfileText("B", "", "7", "NEW"));
+}
+
+TEST_F(AddSchemeTest, EditInPlaceKeepsOtherKeysAndSections)
+{
+    const std::string path = Profile("Office.ini", kExtraKeys);
+    EXPECT_EQ(store->AddScheme("Office", "MAIN", "A", "", "P", path), path);
+    EXPECT_EQ(ReadFileBytes(path), "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=A\r\nEventEvAddr=\r\n"
+                                   "EventPort=P\r\nSchemeName=MAIN\r\nTimeout=30\r\n[Pool]\r\nSize=4\r\n");
+}
+
+TEST_F(AddSchemeTest, SameFileSpeltOtherwiseIsAnEditInPlaceAndNeverDeleted)
+{
+    const std::string path = Profile("Office.ini", kExtraKeys);
+    for (const std::string &spelling : {folders.profileFolder() + "//Office.ini",
+                                        folders.profileFolder() + "/./Office.ini"}) {
+        store->AddScheme("Office", "MAIN", "A", "", "P", spelling);
+        ASSERT_TRUE(FileSystem::FileExists(path)) << spelling;
+        EXPECT_NE(ReadFileBytes(path).find("Timeout=30"), std::string::npos);
+        EXPECT_NE(ReadFileBytes(path).find("SchemeName=MAIN"), std::string::npos);
+    }
+}
+
+TEST_F(AddSchemeTest, RenameWritesTheNewProfileWithEverythingAndDropsTheOld)
+{
+    const std::string old = Profile("Office.ini", kExtraKeys);
+    const std::string path = store->AddScheme("Branch", "MAIN", "A", "", "P", old);
+    EXPECT_EQ(path, folders.profileFolder() + "/Branch.ini");
+    EXPECT_FALSE(FileSystem::FileExists(old));
+    // Settings that the editor does not show come along.
+    EXPECT_EQ(ReadFileBytes(path), "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=A\r\nEventEvAddr=\r\n"
+                                   "EventPort=P\r\nSchemeName=MAIN\r\nTimeout=30\r\n[Pool]\r\nSize=4\r\n");
+}
+
+TEST_F(AddSchemeTest, RenameOntoAnotherProfileKeepsThatProfilesOtherKeys)
+{
+    const std::string old = Profile("Office.ini", kExtraKeys);
+    const std::string branch = Profile("Branch.ini", "[Tolmar]\r\nSchemeName=B\r\nRetries=3\r\n");
+    EXPECT_EQ(store->AddScheme("Branch", "MAIN", "A", "", "P", old), branch);
+    EXPECT_FALSE(FileSystem::FileExists(old));
+    EXPECT_EQ(ReadFileBytes(branch), "[Tolmar]\r\nSchemeName=MAIN\r\nRetries=3\r\nRegNode=Tolmar7\r\n"
+                                     "ServAddr=A\r\nEventEvAddr=\r\nEventPort=P\r\n");
+    store->GetDirectoryConfigurationListExt("");
+    EXPECT_EQ(store->ConfigurationList()->RecordCount(), 1);
+}
+
+TEST_F(AddSchemeTest, ChangingOnlyTheLetterCaseRenamesTheFile)
+{
+    const std::string old = Profile("Office.ini", kExtraKeys);
+    const std::string path = store->AddScheme("OFFICE", "MAIN", "A", "", "P", old);
+    EXPECT_EQ(FileSystem::ExtractFileName(path), "OFFICE.ini");
+    EXPECT_TRUE(FileSystem::FileExists(path));
+    EXPECT_FALSE(FileSystem::FileExists(old));
+}
+
+TEST_F(AddSchemeTest, ProfileWithUpperCaseExtensionIsRenamedToIni)
+{
+    const std::string old = Profile("Office.INI", kExtraKeys);
+    const std::string path = store->AddScheme("Office", "MAIN", "A", "", "P", old);
+    EXPECT_EQ(path, folders.profileFolder() + "/Office.ini");
+    EXPECT_FALSE(FileSystem::FileExists(old));
+    EXPECT_NE(ReadFileBytes(path).find("Timeout=30"), std::string::npos);
+}
+
+TEST_F(AddSchemeTest, FailedRenameLeavesTheOldProfileUntouched)
+{
+    const std::string old = Profile("Office.ini", kExtraKeys);
+    // A folder where the new profile would go: the write cannot land.
+    std::filesystem::create_directory(folders.profileFolder() + "/Branch.ini");
+    EXPECT_THROW(
+        {
+            try {
+                store->AddScheme("Branch", "MAIN", "A", "", "P", old);
+            } catch (const EIniFileException &e) {
+                EXPECT_STREQ(e.what(), ("Unable to write to " + folders.profileFolder() + "/Branch.ini").c_str());
+                throw;
+            }
+        },
+        EIniFileException);
+    EXPECT_EQ(ReadFileBytes(old), kExtraKeys);
+}
+
+TEST_F(AddSchemeTest, MissingFolderRaisesAndCreatesNothing)
+{
+    std::filesystem::remove_all(folders.profileFolder());
+    EXPECT_THROW(store->AddScheme("Office", "MAIN", "A", "", "P", ""), EIniFileException);
+    EXPECT_FALSE(std::filesystem::exists(folders.profileFolder()));
+}
+
+TEST_F(AddSchemeTest, ConnectionNameIsAFileNameNeverAPath)
+{
+    Profile("Keep.ini", kExtraKeys);
+    const auto before = Entries(folders.profileFolder());
+    for (const std::string &name : {std::string(), std::string("."), std::string(".."), std::string("../evil"),
+                                    std::string("a/b"), std::string("a\\b"), std::string("tab\there"),
+                                    std::string("line\nbreak"), std::string("\x01")}) {
+        try {
+            store->AddScheme(name, "MAIN", "A", "", "P", "");
+            ADD_FAILURE() << "accepted «" << name << "»";
+        } catch (const std::invalid_argument &e) {
+            // The reason is told in the program's language.
+            EXPECT_NE(std::string(e.what()).find("Название соединения"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Entries(folders.profileFolder()), before);
+    EXPECT_FALSE(std::filesystem::exists(folders.commonAppData() + "/Tolmar7/evil.ini"));
+}
+
+TEST_F(AddSchemeTest, NamesThatAreFineAsFileNamesAreAccepted)
+{
+    for (const std::string &name : {std::string(" "), std::string(" padded "), std::string("Офис №1"),
+                                    std::string("a.b"), std::string("...")}) {
+        const std::string path = store->AddScheme(name, "S", "A", "", "", "");
+        EXPECT_EQ(path, folders.profileFolder() + "/" + name + ".ini");
+        EXPECT_TRUE(FileSystem::FileExists(path)) << name;
+    }
+}
+
+TEST_F(AddSchemeTest, LineBreakInAValueIsRefusedAndTheProfileUnchanged)
+{
+    const std::string path = Profile("Office.ini", kExtraKeys);
+    for (const std::string &value : {std::string("A\r\nSchemeName=EVIL"), std::string("A\nB"), std::string("A\rB")}) {
+        EXPECT_THROW(store->AddScheme("Office", "MAIN", value, "", "P", path), std::invalid_argument);
+        EXPECT_THROW(store->AddScheme("Fresh", value, "A", "", "P", ""), std::invalid_argument);
+    }
+    EXPECT_EQ(ReadFileBytes(path), kExtraKeys);
+    EXPECT_FALSE(FileSystem::FileExists(folders.profileFolder() + "/Fresh.ini"));
+}
+
+TEST_F(AddSchemeTest, ReadOnlyProfileIsNotWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    const std::string path = Profile("Office.ini", kExtraKeys);
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(store->AddScheme("Office", "MAIN", "A", "", "P", path), EIniFileException);
+    EXPECT_EQ(ReadFileBytes(path), kExtraKeys);
+}
+
+TEST_F(AddSchemeTest, WritingKeepsTheProfilesMode)
+{
+    const std::string path = Profile("Office.ini", kExtraKeys);
+    ::chmod(path.c_str(), 0640);
+    store->AddScheme("Office", "MAIN", "A", "", "P", path);
+    EXPECT_EQ(FileSystem::FileMode(path), 0640);
+    const std::string renamed = store->AddScheme("Branch", "MAIN", "A", "", "P", path);
+    EXPECT_EQ(FileSystem::FileMode(renamed), 0640);
+}
+
+TEST_F(AddSchemeTest, NoTemporaryFileIsLeftBeside)
+{
+    const std::string path = store->AddScheme("Office", "MAIN", "A", "", "P", "");
+    store->AddScheme("Office", "MAIN", "B", "", "P", path);
+    store->AddScheme("Branch", "MAIN", "B", "", "P", path);
+    EXPECT_EQ(Entries(folders.profileFolder()), std::vector<std::string>{"Branch.ini"});
+}
