@@ -1,0 +1,44 @@
+// Редактор соединений: keeps one profile per database connection in the
+// folder shared by all users and records the active one for each user.
+
+#include "ui/TApplication.h"
+#include "ui/UShemeSwitcherMain.h"
+
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool Set(const char *variable)
+{
+    const char *value = std::getenv(variable);
+    return value && *value;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Without a display Qt would abort; say plainly what is missing instead.
+    if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        std::fputs("Редактор соединений: нет графического сеанса (не заданы DISPLAY и WAYLAND_DISPLAY).\n"
+                   "Запустите программу с рабочего стола.\n",
+                   stderr);
+        return 1;
+    }
+
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("tolmar7-connection-editor"));
+    TApplication::setApplicationVersion(QStringLiteral(TOLMAR_VERSION));
+    TApplication::setDesktopFileName(QStringLiteral("tolmar7-connection-editor"));
+    QIcon icon;
+    for (const int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/tolmar7-connection-editor-%1.png").arg(size), QSize(size, size));
+    TApplication::setWindowIcon(icon);
+
+    TfrmShemeSwitcherMain window;
+    window.show();
+    return TApplication::exec();
+}

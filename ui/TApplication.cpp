@@ -1,0 +1,79 @@
+#include "ui/TApplication.h"
+
+#include "ui/EAbort.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationDisplayName(QStringLiteral("Редактор соединений"));
+    SetUpFonts();
+    LoadTranslations();
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort &) {
+        // The user stopped the action; there is nothing to report.
+    } catch (const std::exception &error) {
+        ShowException(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+}
+
+void TApplication::SetUpFonts()
+{
+    // The forms ask for the Windows fonts by name. Where the machine lacks
+    // them, take the closest with Cyrillic letters: Open Sans (with its light
+    // weight for "Semilight") and Wine's Tahoma, which lies outside the
+    // folders that fontconfig scans.
+    const QStringList families = QFontDatabase::families();
+    auto has = [&families](const QString &family) { return families.contains(family, Qt::CaseInsensitive); };
+    if (!has(QStringLiteral("Tahoma"))) {
+        for (const char *path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+            if (QFile::exists(QString::fromLatin1(path)) && QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
+                break;
+        }
+    }
+    const struct {
+        const char *family;
+        QStringList substitutes;
+    } substitutions[] = {
+        {"Segoe UI", {QStringLiteral("Open Sans"), QStringLiteral("DejaVu Sans")}},
+        {"Segoe UI Semilight", {QStringLiteral("Open Sans Light"), QStringLiteral("Open Sans"), QStringLiteral("DejaVu Sans")}},
+        {"Tahoma", {QStringLiteral("DejaVu Sans")}},
+    };
+    for (const auto &s : substitutions) {
+        if (!has(QString::fromLatin1(s.family)))
+            QFont::insertSubstitutions(QString::fromLatin1(s.family), s.substitutes);
+    }
+}
+
+void TApplication::LoadTranslations()
+{
+    // The program speaks Russian; Qt's own buttons and menus should too,
+    // whatever the desktop's language.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    translator->setParent(this);
+    installTranslator(translator.release());
+}

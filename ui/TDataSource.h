@@ -1,0 +1,41 @@
+#pragma once
+
+// The data source that binds a list view to an in-memory table: a Qt item
+// model whose rows are the table's rows and whose current row is the table's
+// cursor, both ways. Role Qt::UserRole + n gives column n of a row.
+
+#include "platform/MemTable.h"
+
+#include <QAbstractListModel>
+
+class TDataSource : public QAbstractListModel, private MemTableObserver {
+    Q_OBJECT
+
+public:
+    explicit TDataSource(QObject *parent = nullptr);
+    ~TDataSource() override;
+
+    // The table shown; nullptr detaches (the table must outlive the binding).
+    void SetDataSet(MemTable *dataSet);
+    MemTable *DataSet() const { return dataSet_; }
+
+    // The role that gives the column `field`, or -1 without such a column.
+    int FieldRole(const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+public slots:
+    // Moves the table's cursor (from the view's current row).
+    void SetCurrentRow(int row);
+
+signals:
+    // The table's cursor moved to `row` (-1 on an empty table).
+    void currentRowChanged(int row);
+
+private:
+    void DataSetChanged() override;
+    void CurrentChanged() override;
+
+    MemTable *dataSet_ = nullptr;
+};

@@ -1,0 +1,39 @@
+#include "ui/UShemeSwitcherMain.h"
+
+#include "ui/UConnectionList.h"
+#include "ui_UShemeSwitcherMain.h"
+
+#include <QLayout>
+#include <QScreen>
+
+TfrmShemeSwitcherMain::TfrmShemeSwitcherMain(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      ui(std::make_unique<Ui::TfrmShemeSwitcherMain>())
+{
+    ui->setupUi(this);
+    FormCreate(this);
+}
+
+TfrmShemeSwitcherMain::~TfrmShemeSwitcherMain() = default;
+
+void TfrmShemeSwitcherMain::FormCreate(QObject *)
+{
+    frConnectionList = new TfrConnectionList(this);
+    frConnectionList->setObjectName(QStringLiteral("frConnectionList"));
+    layout()->addWidget(frConnectionList);
+}
+
+void TfrmShemeSwitcherMain::showEvent(QShowEvent *event)
+{
+    // Centred on its screen when it is first shown, never moved after.
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen *screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
