@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -38,7 +40,14 @@ int main(int argc, char *argv[])
         icon.addFile(QStringLiteral(":/icons/tolmar7-connection-editor-%1.png").arg(size), QSize(size, size));
     TApplication::setWindowIcon(icon);
 
-    TfrmShemeSwitcherMain window;
-    window.show();
+    // The store is set up with the window; a failure there leaves nothing to show.
+    std::unique_ptr<TfrmShemeSwitcherMain> window;
+    try {
+        window = std::make_unique<TfrmShemeSwitcherMain>();
+    } catch (const std::exception &error) {
+        TApplication::ShowException(QString::fromUtf8(error.what()));
+        return 1;
+    }
+    window->show();
     return TApplication::exec();
 }

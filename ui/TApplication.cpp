@@ -1,7 +1,5 @@
 #include "ui/TApplication.h"
 
-#include "ui/EAbort.h"
-
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -26,8 +24,9 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {
-        // The user stopped the action; there is nothing to report.
     } catch (const std::exception &error) {
+        // Our handlers report their own errors (Guard); one that still got
+        // this far is reported all the same, and the program goes on.
         ShowException(QString::fromUtf8(error.what()));
     }
     return false;

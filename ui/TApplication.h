@@ -5,7 +5,11 @@
 // message box over the program's window, and the program goes on. It also
 // sets up the fonts and Qt's own texts in Russian.
 
+#include "ui/EAbort.h"
+
 #include <QApplication>
+
+#include <exception>
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -17,6 +21,21 @@ public:
 
     // The report of an error: a critical message box, modal to the active window.
     static void ShowException(const QString &message);
+
+    // Runs the work of an event handler. An error that escapes it gets the
+    // report here, at the edge of our code: unwinding through Qt's own event
+    // delivery would leave Qt's state behind. notify() stays as the last net.
+    template <typename Work>
+    static void Guard(Work &&work)
+    {
+        try {
+            work();
+        } catch (const EAbort &) {
+            // The user stopped the action; there is nothing to report.
+        } catch (const std::exception &error) {
+            ShowException(QString::fromUtf8(error.what()));
+        }
+    }
 
 private:
     // The fonts and Qt's own texts that the forms expect.

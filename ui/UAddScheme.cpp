@@ -1,6 +1,7 @@
 #include "ui/UAddScheme.h"
 
 #include "ui/ButtonOutlines.h"
+#include "ui/TApplication.h"
 #include "ui_UAddScheme.h"
 
 #include <QMessageBox>
@@ -36,11 +37,13 @@ void TfrEditScheme::btAddConfigurationClick()
         return;
     }
     // A save that fails leaves the panel as it is, so the user can correct it.
-    if (onAddScheme)
-        onAddScheme(this);
-    filepath.clear();
-    hide();
-    ClearFields();
+    TApplication::Guard([this] {
+        if (onAddScheme)
+            onAddScheme(this);
+        filepath.clear();
+        hide();
+        ClearFields();
+    });
 }
 
 void TfrEditScheme::btCancelClick()

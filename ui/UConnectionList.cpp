@@ -5,6 +5,7 @@
 #include "store/sysSchemeListManager.h"
 #include "ui/ButtonOutlines.h"
 #include "ui/EAbort.h"
+#include "ui/TApplication.h"
 #include "ui/TDataSource.h"
 #include "ui/UAddScheme.h"
 #include "ui_UConnectionList.h"
@@ -104,6 +105,11 @@ void TfrConnectionList::btAddConfigurationClick()
 
 void TfrConnectionList::btEditConnectionClick()
 {
+    TApplication::Guard([this] { EditCurrent(); });
+}
+
+void TfrConnectionList::EditCurrent()
+{
     const std::string fileName = Current("FILENAME");
     int errorcode = 0;
     // The connection counts as active when the pointer names its very file.
@@ -165,6 +171,11 @@ void TfrConnectionList::SchemeSaved(QObject *Sender)
 
 void TfrConnectionList::btDeliteConnectionClick()
 {
+    TApplication::Guard([this] { DeleteCurrent(); });
+}
+
+void TfrConnectionList::DeleteCurrent()
+{
     const std::string fileName = Current("FILENAME");
     int errorcode = 0;
     const std::string pointer = fsysSchemeListManager->GetActiveScheme(errorcode);
@@ -199,9 +210,11 @@ void TfrConnectionList::btDeliteConnectionClick()
 
 void TfrConnectionList::tvConnectionsCellDblClick(const QModelIndex &)
 {
-    fsysSchemeListManager->SetActiveScheme(FileSystem::ExtractFileName(Current("FILENAME")));
-    int errorcode = 0;
-    SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
+    TApplication::Guard([this] {
+        fsysSchemeListManager->SetActiveScheme(FileSystem::ExtractFileName(Current("FILENAME")));
+        int errorcode = 0;
+        SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
+    });
 }
 
 void TfrConnectionList::btCancelClick()

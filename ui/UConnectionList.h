@@ -66,6 +66,8 @@ public slots:
     void tvConnectionsColumn1CustomDrawCell(QObject *Sender, QPainter *ACanvas, CellViewInfo *AViewInfo, bool *ADone);
 
 private:
+    void EditCurrent();
+    void DeleteCurrent();
     void SchemeSaved(QObject *Sender);
     void SetStatus(const std::string &name);
     // The current record's value of a catalogue column.

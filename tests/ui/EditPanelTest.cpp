@@ -1,0 +1,126 @@
+#include "ScreenFixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// The panel on its own, as a window, with a record of what it reports.
+class EditPanelTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        panel = std::make_unique<TfrEditScheme>();
+        panel->resize(362, 462);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        panel->onAddScheme = [this](QObject *sender) {
+            // What the owner sees while it saves.
+            reports << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                           .arg(sender == panel.get())
+                           .arg(panel->eConnectionName()->text(), panel->eSchemeName()->text(),
+                                panel->eAppServerAddress()->text(), panel->eEventerPort()->text(), panel->filepath);
+        };
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        ScreenTest::TearDown();
+    }
+    FlatButton *Ok() const { return panel->findChild<FlatButton *>(QStringLiteral("btAddConfiguration")); }
+    FlatButton *Cancel() const { return panel->findChild<FlatButton *>(QStringLiteral("btCancel")); }
+    void Fill(const QString &connection, const QString &scheme, const QString &server)
+    {
+        Type(panel->eConnectionName(), connection);
+        Type(panel->eSchemeName(), scheme);
+        Type(panel->eAppServerAddress(), server);
+    }
+    bool AllEmpty() const
+    {
+        return panel->eConnectionName()->text().isEmpty() && panel->eSchemeName()->text().isEmpty()
+            && panel->eAppServerAddress()->text().isEmpty() && panel->eEventerPort()->text().isEmpty();
+    }
+
+    std::unique_ptr<TfrEditScheme> panel;
+    QStringList reports;
+};
+
+} // namespace
+
+TEST_F(EditPanelTest, AcceptedOkReportsThenHidesAndEmptiesTheFields)
+{
+    panel->filepath = QStringLiteral("/profiles/Office.ini");
+    Fill(QStringLiteral("Office"), QStringLiteral("MAIN"), QStringLiteral("srv:211"));
+    Click(Ok());
+    EXPECT_EQ(reports, QStringList{QStringLiteral("1|Office|MAIN|srv:211||/profiles/Office.ini")});
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(AllEmpty());
+    EXPECT_TRUE(panel->filepath.isEmpty());
+}
+
+TEST_F(EditPanelTest, BlanksCountAsFilled)
+{
+    Fill(QStringLiteral("   "), QStringLiteral(" "), QStringLiteral(" "));
+    Click(Ok());
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(EditPanelTest, AnEmptyFieldIsToldOnceAndNothingChanges)
+{
+    const struct {
+        const char *connection, *scheme, *server;
+    } cases[] = {{"Office", "MAIN", ""}, {"", "MAIN", "srv"}, {"Office", "", "srv"}, {"", "", ""}};
+    for (const auto &c : cases) {
+        Fill(QString::fromUtf8(c.connection), QString::fromUtf8(c.scheme), QString::fromUtf8(c.server));
+        panel->filepath = QStringLiteral("/p/x.ini");
+        const SeenBox box = ClickAndAnswer(Ok());
+        EXPECT_EQ(box.title, QStringLiteral("Внимание!"));
+        EXPECT_EQ(box.text, QStringLiteral("Заполните все поля!"));
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+        EXPECT_EQ(box.buttons.size(), 1);
+        EXPECT_TRUE(reports.isEmpty());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->eConnectionName()->text(), QString::fromUtf8(c.connection));
+        EXPECT_EQ(panel->eAppServerAddress()->text(), QString::fromUtf8(c.server));
+        EXPECT_EQ(panel->filepath, QStringLiteral("/p/x.ini"));
+    }
+}
+
+TEST_F(EditPanelTest, WithoutAnOwnerOkStillClosesThePanel)
+{
+    panel->onAddScheme = nullptr;
+    panel->filepath = QStringLiteral("/p/x.ini");
+    Fill(QStringLiteral("Office"), QStringLiteral("MAIN"), QStringLiteral("srv"));
+    Click(Ok());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(AllEmpty());
+    EXPECT_TRUE(panel->filepath.isEmpty());
+}
+
+TEST_F(EditPanelTest, CancelEmptiesEveryFieldButKeepsThePath)
+{
+    panel->filepath = QStringLiteral("/p/x.ini");
+    Fill(QStringLiteral("Office"), QStringLiteral("MAIN"), QStringLiteral("srv"));
+    panel->eEventerPort()->setText(QStringLiteral("7000"));
+    Click(Cancel());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(AllEmpty());
+    EXPECT_EQ(panel->filepath, QStringLiteral("/p/x.ini"));
+}
+
+TEST_F(EditPanelTest, PortFieldIsHiddenAndTabGoesThroughTheVisibleFieldsToCancel)
+{
+    EXPECT_FALSE(panel->eEventerPort()->isVisible());
+    EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("cxLabel3"))->isVisible());
+    panel->activateWindow();
+    panel->eConnectionName()->setFocus();
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("eConnectionName"), QStringLiteral("eSchemeName"),
+                                  QStringLiteral("eAppServerAddress"), QStringLiteral("btCancel")}));
+}

@@ -1,0 +1,177 @@
+#include "ScreenFixture.h"
+
+#include "platform/Registry.h"
+#include "ui/ConnectionsView.h"
+#include "ui/TDataSource.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char *const kKey = "\\SOFTWARE\\TOLMAR\\TOLMAR7";
+const char *const kValue = "Tolmar7ActiveConfiguration";
+
+} // namespace
+
+QStringList &ScreenWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+std::string ProfileBytes(const std::string &server, const std::string &eventAddress, const std::string &port,
+                         const std::string &scheme)
+{
+    return "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=" + server + "\r\nEventEvAddr=" + eventAddress
+        + "\r\nEventPort=" + port + "\r\nSchemeName=" + scheme + "\r\n";
+}
+
+void ScreenTest::SetUp()
+{
+    ScreenWarnings().clear();
+}
+
+void ScreenTest::TearDown()
+{
+    window.reset();
+    EXPECT_TRUE(ScreenWarnings().isEmpty()) << ScreenWarnings().join(QLatin1Char('\n')).toStdString();
+}
+
+std::string ScreenTest::Profile(const std::string &name, const std::string &scheme, const std::string &server,
+                                const std::string &port, const std::string &eventAddress)
+{
+    const std::string path = folders.profileFolder() + "/" + name + ".ini";
+    WriteFileBytes(path, ProfileBytes(server, eventAddress, port, scheme));
+    return path;
+}
+
+void ScreenTest::SetPointer(const std::string &path)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteString(kValue, path);
+    reg.CloseKey();
+}
+
+std::string ScreenTest::Pointer() const
+{
+    Registry reg;
+    if (!reg.OpenKey(kKey, false))
+        return {};
+    return reg.ReadString(kValue);
+}
+
+void ScreenTest::Start()
+{
+    window = std::make_unique<TfrmShemeSwitcherMain>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+TfrConnectionList *ScreenTest::List() const { return window->ConnectionList(); }
+TfrEditScheme *ScreenTest::Editor() const { return List()->EditPanel(); }
+ConnectionsView *ScreenTest::View() const { return List()->findChild<ConnectionsView *>(QStringLiteral("tvConnections")); }
+
+FlatButton *ScreenTest::ListButton(const char *name) const
+{
+    // The editor panel has buttons of the same names: look in the list's own bars.
+    for (const char *bar : {"pnlEditControls", "pnlBack"}) {
+        if (auto *button = List()->findChild<QWidget *>(QLatin1String(bar))->findChild<FlatButton *>(QLatin1String(name)))
+            return button;
+    }
+    return nullptr;
+}
+
+FlatButton *ScreenTest::EditorButton(const char *name) const
+{
+    return Editor()->findChild<FlatButton *>(QLatin1String(name));
+}
+
+QString ScreenTest::Status() const
+{
+    return List()->findChild<QWidget *>(QStringLiteral("Panel6"))->findChild<QLabel *>(QStringLiteral("lblactiveSchemeName"))->text();
+}
+
+void ScreenTest::Click(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void ScreenTest::Type(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    // Key by key, as typed; QTest's own typing knows only ASCII keys.
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+void ScreenTest::DoubleClickEntry(int row)
+{
+    const QRect rect = View()->visualRect(View()->model()->index(row, 0));
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void ScreenTest::SelectEntry(int row)
+{
+    const QRect rect = View()->visualRect(View()->model()->index(row, 0));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+QStringList ScreenTest::Entries() const
+{
+    QStringList entries;
+    const TDataSource *source = View()->DataSource();
+    const int name = source->FieldRole(QStringLiteral("SchemeNameDisplay"));
+    const int server = source->FieldRole(QStringLiteral("ServAddr"));
+    for (int row = 0; row < source->rowCount(); ++row) {
+        const QModelIndex index = source->index(row, 0);
+        entries << index.data(name).toString() + QStringLiteral(" | ") + index.data(server).toString();
+    }
+    return entries;
+}
+
+SeenBox ScreenTest::ClickAndAnswer(QWidget *widget, const QString &answer)
+{
+    SeenBox seen;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (waited.elapsed() > 5000)
+                poll.stop();   // no box came: the caller sees an empty title
+            return;
+        }
+        poll.stop();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        QAbstractButton *chosen = box->defaultButton();
+        for (QAbstractButton *button : box->buttons()) {
+            seen.buttons << button->text();
+            if (!answer.isEmpty() && button->text() == answer)
+                chosen = button;
+        }
+        if (!chosen && !box->buttons().isEmpty())
+            chosen = box->buttons().first();
+        chosen->click();
+    });
+    poll.start(10);
+    Click(widget);
+    poll.stop();
+    return seen;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The real window on temporary folders, and what a person does with it:
+// click, type, double-click, answer message boxes.
+
+#include "support/TempDir.h"
+#include "ui/FlatButton.h"
+#include "ui/UAddScheme.h"
+#include "ui/UConnectionList.h"
+#include "ui/UShemeSwitcherMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ConnectionsView;
+class QLabel;
+
+// Connection warnings seen since the last test began.
+QStringList &ScreenWarnings();
+
+// What a message box showed, and which button it was answered with.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A profile in the shared folder as the store writes it.
+    std::string Profile(const std::string &name, const std::string &scheme, const std::string &server,
+                        const std::string &port = "7000", const std::string &eventAddress = "");
+    void SetPointer(const std::string &path);
+    std::string Pointer() const;
+
+    // Opens the window as the program does.
+    void Start();
+
+    TfrConnectionList *List() const;
+    TfrEditScheme *Editor() const;
+    ConnectionsView *View() const;
+    FlatButton *ListButton(const char *name) const;
+    FlatButton *EditorButton(const char *name) const;
+    QString Status() const;
+
+    void Click(QWidget *widget);
+    void Type(QLineEdit *field, const QString &text);
+    void DoubleClickEntry(int row);
+    void SelectEntry(int row);
+    // The rows shown, as "first line | second line".
+    QStringList Entries() const;
+
+    // Clicks `widget`; the message box that this opens is answered with the
+    // button captioned `answer` (empty: its only or default button).
+    SeenBox ClickAndAnswer(QWidget *widget, const QString &answer = {});
+
+    TestFolders folders;
+    std::unique_ptr<TfrmShemeSwitcherMain> window;
+};
+
+// Profile text as the store writes it.
+std::string ProfileBytes(const std::string &server, const std::string &eventAddress, const std::string &port,
+                         const std::string &scheme);
