@@ -1,3 +1,5 @@
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/IniDocument.h"
@@ -12,19 +14,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kDefault = "<default>";
-
-// A UTF-16 file with its mark, built without the codec under test.
-std::string Utf16File(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char hi = static_cast<char>(unit >> 8);
-        const char lo = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? hi : lo;
-        bytes += bigEndian ? lo : hi;
-    }
-    return bytes;
-}
 
 struct ReadCase {
     const char *name;

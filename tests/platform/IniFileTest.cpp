@@ -19,18 +19,6 @@ namespace {
 
 const std::string kDefault = "<default>";
 
-std::string Utf16File(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char hi = static_cast<char>(unit >> 8);
-        const char lo = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? hi : lo;
-        bytes += bigEndian ? lo : hi;
-    }
-    return bytes;
-}
-
 // The text of the UTF-16 fixtures.
 const std::u16string kWideFixture = u"; Профиль соединения\r\n"
                                     u"[Tolmar]\r\n"

@@ -45,5 +45,7 @@ private:
 // Whole-file helpers for assertions and fixtures.
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, std::string_view bytes);
+// A UTF-16 file with its byte-order mark, built without the codec under test.
+std::string Utf16File(std::u16string_view text, bool bigEndian);
 // A fixture below tests/fixtures, e.g. Fixture("ini/quoted.ini").
 std::string FixturePath(std::string_view relative);
