@@ -1,24 +1,30 @@
 #include "platform/FolderLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
-FolderLock::FolderLock(const std::string &folder)
+FolderLock::FolderLock(const std::string &folder, std::chrono::milliseconds patience)
 {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            // A file system without locks: the write goes on unserialised
-            // rather than refuse to save, but nothing is held.
-            ::close(fd_);
-            fd_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
             return;
-        }
+        // Another copy holds it: wait a little, but never hang the window on
+        // a copy that is stuck. A file system without locks gives up at once.
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Nothing is held: the write goes on unserialised rather than not at all.
+    ::close(fd_);
+    fd_ = -1;
 }
 
 FolderLock::~FolderLock()

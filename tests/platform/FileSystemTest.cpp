@@ -922,4 +922,13 @@ TEST_F(FileSystemTest, FolderLockLeavesOtherFoldersFree)
     EXPECT_EQ(child.finish(kAnswerTimeoutMs), 0);
 }
 
+TEST_F(FileSystemTest, FolderLockGivesUpOnAHolderThatNeverLetsGo)
+{
+    // Each lock opens the folder anew, so two in one process contend like two copies.
+    const FolderLock held(dir_.path());
+    ASSERT_TRUE(held.owns());
+    const FolderLock waiting(dir_.path(), std::chrono::milliseconds(30));
+    EXPECT_FALSE(waiting.owns());
+}
+
 } // namespace
