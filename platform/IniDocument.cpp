@@ -301,8 +301,17 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
         const Line headerLine = MakeLine(headerText, newline_);
         const Line keyLine = MakeLine(keyText, newline_);
         lines_.reserve(lines_.size() + 2);
-        if (!lines_.empty())
+        if (!lines_.empty()) {
             EndLine(lines_.size() - 1);
+            // Ending the last line can make the very header asked for of it
+            // (an odd byte at the end of a UTF-16 file becomes a whole
+            // character, "]" say). The key then goes below that header: a
+            // second one after it would hold a key that no read finds.
+            if (FindSection(section) != std::string::npos) {
+                lines_.push_back(keyLine);
+                return;
+            }
+        }
         lines_.push_back(headerLine);
         lines_.push_back(keyLine);
         return;

@@ -4,6 +4,8 @@
 #include "store/UCommonFunctions.h"
 
 #include <stdexcept>
+#include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -11,6 +13,10 @@ namespace {
 const char *const kSection = "Tolmar";
 const char *const kPointerValue = "Tolmar7ActiveConfiguration";
 const char *const kConnectionsFolder = "Tolmar7Connections";
+// A profile's file name is its connection name and this.
+constexpr std::string_view kExtension = ".ini";
+// The longest file name, in bytes, that the file systems of Linux take (NAME_MAX).
+constexpr std::size_t kMaxFileName = 255;
 
 // Runs a step's clean-up however the step ends.
 template <typename F>
@@ -42,12 +48,36 @@ void CheckConnectionName(const std::string &name)
         throw std::invalid_argument("Название соединения не задано.");
     if (name == "." || name == "..")
         throw std::invalid_argument("Название соединения «" + name + "» не может быть именем файла.");
-    for (const char c : name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
         if (c == '/' || c == '\\')
             throw std::invalid_argument("Название соединения не может содержать символы «/» и «\\».");
-        if (static_cast<unsigned char>(c) < 0x20)
+        // C0 controls, DEL, and the C1 controls U+0080..U+009F (0xC2 0x80..0x9F).
+        const bool c1 = c == 0xC2 && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80;
+        if (c < 0x20 || c == 0x7F || c1)
             throw std::invalid_argument("Название соединения не может содержать управляющие символы.");
     }
+    // The profile's file name is the name and ".ini"; a longer one than a
+    // file system takes would only fail at the disk, after the folder lock.
+    if (name.size() + kExtension.size() > kMaxFileName)
+        throw std::invalid_argument("Название соединения слишком длинное: имя файла профиля не может быть длиннее "
+                                    + std::to_string(kMaxFileName) + " байт.");
+}
+
+// Whether the name stands for a regular file, links followed: only such a
+// file can be a profile. Other programs of the product open the active
+// profile to read it; a FIFO there would hold them up until somebody wrote.
+bool IsRegularFile(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether anything stands under the name, a dangling link included.
+bool EntryExists(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -173,7 +203,7 @@ int TSysSchemeListManager::SetActiveScheme(const std::string &Filename)
         // Profiles written on Windows may differ in letter case from the
         // name asked for; Windows would have found them.
         const std::string name = FileSystem::FindNameNoCase(_configurationDir, Filename);
-        if (name.empty() || !FileSystem::FileExists(_configurationDir + "/" + name))
+        if (name.empty() || !IsRegularFile(_configurationDir + "/" + name))
             return -1;
         if (!reg->OpenKey(_projectPath, true))
             return -2;
@@ -260,7 +290,7 @@ std::string TSysSchemeListManager::AddScheme(const std::string &connectionName, 
         {"EventPort", eventerServerPort},
         {"SchemeName", schemename},
     };
-    const std::string path = _configurationDir + "/" + connectionName + ".ini";
+    const std::string path = _configurationDir + "/" + connectionName + std::string(kExtension);
 
     if (fpath.empty()) {
         // A new connection replaces a profile of the same name whole, in one step.
@@ -275,11 +305,19 @@ std::string TSysSchemeListManager::AddScheme(const std::string &connectionName, 
     // A rename: the new profile lands first, carrying over what the editor
     // does not show; the old one goes only after that. A profile that already
     // has the new name keeps its own other keys.
+    const bool targetWasThere = EntryExists(path);
     IniFile renamed(path);
     if (FileSystem::FileExists(path))
         renamed.WriteStrings(kSection, keys);
     else
         renamed.WriteStringsFrom(fpath, kSection, keys);
-    FileSystem::DeleteFile(fpath);
+    if (!FileSystem::DeleteFile(fpath) && EntryExists(fpath)) {
+        // The old profile may not be removed (in the shared folder, a profile
+        // of another user): the connection would be listed twice. Take back
+        // the profile this rename created and report the profile that stays.
+        if (!targetWasThere)
+            FileSystem::DeleteFile(path);
+        throw EIniFileException("Unable to write to " + fpath);
+    }
     return path;
 }
