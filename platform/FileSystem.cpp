@@ -87,6 +87,21 @@ void SyncFolder(const std::string &folder)
         ::fsync(dir.get());
 }
 
+// Calls `visit` with the name of every entry of `folder` (but "." and "..")
+// that ends in `extension` without regard to case, in the folder's own order.
+template <typename Visit>
+void ForEachEntryEndingIn(const std::string &folder, std::string_view extension, Visit &&visit)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && TextCase::EndsWithNoCase(name, extension))
+            visit(name);
+    }
+}
+
 } // namespace
 
 bool FileExists(const std::string &path)
@@ -197,8 +212,10 @@ bool ReadRegularFile(const std::string &path, std::string &bytes)
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    if (st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    // The size that fstat tells; 0 for the kernel's own files, which report
+    // none and are read to their end.
+    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    bytes.reserve(size);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -211,6 +228,12 @@ bool ReadRegularFile(const std::string &path, std::string &bytes)
             return false;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
+        // Once the file's whole size is in, the read that would only report
+        // its end is spared: a listing reads thousands of small profiles, and
+        // that call is a fifth of the system calls for each. (A file that
+        // grows while it is read is read as it stood at fstat.)
+        if (size > 0 && bytes.size() == size)
+            return true;
     }
 }
 
@@ -225,16 +248,7 @@ int FileMode(const std::string &path)
 std::vector<std::string> FindFiles(const std::string &folder, std::string_view extension)
 {
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (TextCase::EndsWithNoCase(name, extension))
-            names.emplace_back(name);
-    }
+    ForEachEntryEndingIn(folder, extension, [&names](std::string_view name) { names.emplace_back(name); });
     // Fold each name once, not once per comparison.
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());
@@ -244,6 +258,13 @@ std::vector<std::string> FindFiles(const std::string &folder, std::string_view e
     for (std::size_t i = 0; i < keyed.size(); ++i)
         names[i] = std::move(keyed[i].second);
     return names;
+}
+
+std::size_t CountFiles(const std::string &folder, std::string_view extension)
+{
+    std::size_t count = 0;
+    ForEachEntryEndingIn(folder, extension, [&count](std::string_view) { ++count; });
+    return count;
 }
 
 std::string FindNameNoCase(const std::string &folder, const std::string &name)

@@ -54,6 +54,9 @@ int FileMode(const std::string &path);
 // missing or unreadable folder gives an empty list.
 std::vector<std::string> FindFiles(const std::string &folder, std::string_view extension);
 
+// How many entries FindFiles would list, without listing or sorting them.
+std::size_t CountFiles(const std::string &folder, std::string_view extension);
+
 // The name of an entry of `folder` that equals `name`, or, where that is
 // missing, differs from it only in letter case; empty when there is none.
 std::string FindNameNoCase(const std::string &folder, const std::string &name);

@@ -31,7 +31,7 @@ std::string ProfileFolder()
 
 int CountIniFiles(const std::string &folder)
 {
-    return static_cast<int>(FileSystem::FindFiles(folder, ".ini").size());
+    return static_cast<int>(FileSystem::CountFiles(folder, ".ini"));
 }
 
 TfrConnectionList::TfrConnectionList(QWidget *aowner)

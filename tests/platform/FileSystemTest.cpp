@@ -704,6 +704,7 @@ TEST_F(FileSystemTest, FindFilesListsEveryKindOfEntryEndingInTheExtension)
     };
     EXPECT_EQ(FileSystem::FindFiles(dir_.path(), ".ini"), expected);
     EXPECT_EQ(FileSystem::FindFiles(dir_.path(), ".INI"), expected);
+    EXPECT_EQ(FileSystem::CountFiles(dir_.path(), ".ini"), expected.size());
     EXPECT_EQ(FileSystem::FindFiles(dir_.path(), ".txt"), std::vector<std::string>{"readme.txt"});
 }
 
