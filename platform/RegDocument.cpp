@@ -76,7 +76,12 @@ std::string Quote(std::string_view text)
 
 std::string KeyLine(std::string_view keyPath)
 {
-    return "[" + std::string(keyPath) + "]";
+    std::string line;
+    line.reserve(keyPath.size() + 2);
+    line += '[';
+    line += keyPath;
+    line += ']';
+    return line;
 }
 
 std::string ValueLine(std::string_view name, std::string_view value)

@@ -21,19 +21,6 @@ namespace {
 
 const ChildOptions kWatched{.watchdogSeconds = 30};
 
-void MakeSocket(const std::string &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    ::close(fd);
-    ASSERT_EQ(bound, 0) << path;
-}
-
 struct BadEntry {
     const char *name;
     // Makes the entry at `path`; `outside` is a folder outside the profile
@@ -105,7 +92,7 @@ TEST_F(BadEntriesTest, ListingCountingAndMigrationPassOverThemWithoutBlocking)
     for (const BadEntry &entry : kBadEntries)
         expected.push_back(entry.name);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(folders.profileFolder()), expected);
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), expected);
     EXPECT_EQ(ReadFileBytes(folders.registryFile()), PointerFile(InProfiles("Config.ini")));
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }
@@ -158,7 +145,7 @@ TEST_F(BadEntriesTest, SavingUnderTheirNamesFailsOrReplacesTheLinkItself)
         }
     }
     EXPECT_EQ(ReadFileBytes(InProfiles("folder.ini/inside.ini")), "[Tolmar]\r\nRegNode=Tolmar7\r\n");
-    EXPECT_EQ(Entries(folders.profileFolder()).size(), std::size(kBadEntries));
+    EXPECT_EQ(FolderEntries(folders.profileFolder()).size(), std::size(kBadEntries));
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }
 
@@ -201,6 +188,6 @@ TEST_F(BadEntriesTest, AProfileLinkedToAFileElsewhereIsReadButNeverWrittenThroug
     ASSERT_EQ(::lstat(InProfiles("Config.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(ReadFileBytes(InProfiles("Config.ini")), realText);
-    EXPECT_EQ(Entries(folders.profileFolder()), (std::vector<std::string>{"Config.ini", "Linked.ini", "Moved.ini"}));
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), (std::vector<std::string>{"Config.ini", "Linked.ini", "Moved.ini"}));
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }

@@ -229,7 +229,7 @@ TEST_F(BadProfilesTest, ConnectionNamesAreFileNamesUpToTheLengthAFileNameHolds)
         EXPECT_EQ(store->AddScheme(c.name, "S", "C", "", "", moved), path);
         std::vector<std::string> names{file, "Keep.ini"};
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(Entries(folders.profileFolder()), names);
+        EXPECT_EQ(FolderEntries(folders.profileFolder()), names);
         EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
         std::filesystem::remove(path);
     }

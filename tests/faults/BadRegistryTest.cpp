@@ -76,7 +76,7 @@ TEST_F(BadRegistryTest, ThePointerReadsClearlyAndASetKeepsEveryOtherLine)
         EXPECT_EQ(code, 0);
         EXPECT_EQ(RegDocument::Parse(after).ToText(), after);
 
-        EXPECT_EQ(Entries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
+        EXPECT_EQ(FolderEntries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
         EXPECT_TRUE(FolderSnapshot::Same(profiles, FolderSnapshot(folders.profileFolder())));
         EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
     }

@@ -85,7 +85,7 @@ TEST_F(ConcurrencyTest, TwoWritersLoseNoUpdateAndTearNoFile)
         EXPECT_EQ(ReadFileBytes(InProfiles(std::string("Own") + w + ".ini")),
                   ProfileText("own-" + std::to_string(kRounds - 1), "", std::to_string(kRounds - 1),
                               std::string(w) + "-scheme"));
-    EXPECT_EQ(Entries(folders.profileFolder()),
+    EXPECT_EQ(FolderEntries(folders.profileFolder()),
               (std::vector<std::string>{"OwnA.ini", "OwnB.ini", "Same.ini", "Shared.ini"}));
 
     Registry reg;
@@ -97,5 +97,5 @@ TEST_F(ConcurrencyTest, TwoWritersLoseNoUpdateAndTearNoFile)
     EXPECT_TRUE(pointer == InProfiles("OwnA.ini") || pointer == InProfiles("OwnB.ini")) << pointer;
     const std::string text = ReadFileBytes(folders.registryFile());
     EXPECT_EQ(text.find(kOurKeyLine), text.rfind(kOurKeyLine)) << "the key was added twice";
-    EXPECT_EQ(Entries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(FolderEntries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
 }

@@ -41,17 +41,6 @@ inline std::string PointerFile(const std::string &profile)
     return kRegistryHead + kOurKeyLine + "\"" + kPointerName + "\"=\"" + profile + "\"\n";
 }
 
-// Every entry of a folder by name, sorted.
-inline std::vector<std::string> Entries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Runs `write`, which must fail with the message the profile screens show.
 template <typename Write>
 void ExpectUnableToWrite(Write &&write, const std::string &path)

@@ -129,8 +129,8 @@ TEST_F(FileSizeLimitTest, FailedWritesLeaveTheOldFilesAndNoRemains)
             names.push_back(name);
             EXPECT_EQ(ReadFileBytes(InProfiles(name)), bytes) << name;
         }
-        EXPECT_EQ(Entries(folders.profileFolder()), names);
-        EXPECT_EQ(Entries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
+        EXPECT_EQ(FolderEntries(folders.profileFolder()), names);
+        EXPECT_EQ(FolderEntries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
         const std::string pointer = c.pointer.front() == '/' ? c.pointer : InProfiles(c.pointer);
         if (pointer == kEarlier)
             EXPECT_EQ(ReadFileBytes(folders.registryFile()), registry);
@@ -155,5 +155,5 @@ TEST_F(FileSizeLimitTest, TheSameWritesLandWithoutTheLimit)
         EXPECT_EQ(store->SetActiveScheme("Config.ini"), 0);
     });
     EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
-    EXPECT_EQ(Entries(folders.profileFolder()), (std::vector<std::string>{"Config.ini", "New.ini", "Renamed.ini"}));
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), (std::vector<std::string>{"Config.ini", "New.ini", "Renamed.ini"}));
 }

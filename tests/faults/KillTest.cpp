@@ -83,7 +83,7 @@ public:
     void CheckState(std::set<std::string> &leftovers) const
     {
         std::vector<std::string> profiles;
-        for (const std::string &name : Entries(folders.legacyFolder())) {
+        for (const std::string &name : FolderEntries(folders.legacyFolder())) {
             if (IsTemporaryName(name)) {
                 leftovers.insert(name);
                 continue;
@@ -150,7 +150,7 @@ TEST_P(KillTest, EveryFileIsWholeAfterAKill)
     auto store = NewStore();
     store->SetUpConfigurationDirrectory("");
     const std::vector<std::string> profiles = FileSystem::FindFiles(folders.legacyFolder(), ".ini");
-    EXPECT_EQ(Entries(folders.profileFolder()), profiles);
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), profiles);
     for (const std::string &name : profiles)
         EXPECT_EQ(ReadFileBytes(InProfiles(name)), ReadFileBytes(InLegacy(name))) << name;
     EXPECT_TRUE(FolderSnapshot::Same(legacy, FolderSnapshot(folders.legacyFolder())));

@@ -79,7 +79,7 @@ TEST_F(UnwritableTest, ProfileNotWritable)
     EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
     EXPECT_EQ(ReadFileBytes(office), kExtraKeys);
     EXPECT_EQ(FileSystem::FileMode(office), 0444);
-    EXPECT_EQ(Entries(folders.profileFolder()), (std::vector<std::string>{"Fresh.ini", "Office.ini"}));
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), (std::vector<std::string>{"Fresh.ini", "Office.ini"}));
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }
 
@@ -148,7 +148,7 @@ TEST_F(UnwritableTest, SharedFolderAsInstalledProtectsOtherUsersProfiles)
     });
     EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
     EXPECT_EQ(ReadFileBytes(office), kExtraKeys);
-    EXPECT_EQ(Entries(folders.profileFolder()), (std::vector<std::string>{"Mine2.ini", "Office.ini"}));
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), (std::vector<std::string>{"Mine2.ini", "Office.ini"}));
     EXPECT_EQ(ReadFileBytes(InProfiles("Mine2.ini")), ProfileText("C", "", "", "S"));
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }

@@ -161,22 +161,6 @@ std::optional<char> AnswerFromChild(const std::function<char()> &f)
     return answer;
 }
 
-// The names in a folder, sorted, without "." and "..".
-std::vector<std::string> EntriesOf(const std::string &folder)
-{
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Sets the umask for the life of the object.
 class UmaskScope {
 public:
@@ -321,7 +305,7 @@ TEST_F(FileSystemTest, ForceDirectoriesFailsWhereAFileStandsInTheWay)
         EXPECT_FALSE(FileSystem::DirectoryExists(dir_ / name));
     }
     EXPECT_FALSE(FileSystem::ForceDirectories(""));
-    EXPECT_EQ(EntriesOf(dir_.path()), (std::vector<std::string>{"dangling", "file"}));
+    EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"dangling", "file"}));
     EXPECT_EQ(ReadFileBytes(dir_ / "file"), "data");
 }
 
@@ -343,7 +327,7 @@ TEST_F(FileSystemTest, DeleteFileRemovesFilesAndLinksButNotTheirTargets)
         std::string error = "untouched";
         EXPECT_TRUE(FileSystem::DeleteFile(path, &error)) << c.name << ": " << error;
     }
-    EXPECT_TRUE(EntriesOf(dir_.path()).empty());
+    EXPECT_TRUE(FolderEntries(dir_.path()).empty());
     EXPECT_EQ(ReadFileBytes(elsewhere_ / "to-file.ini"), "data");
 }
 
@@ -400,7 +384,7 @@ TEST_F(FileSystemTest, CreateEmptyFileThrowsWhenItCannot)
         EXPECT_EQ(answer, std::optional<char>('E')) << "'C': no exception, none: blocked";
     }
     EXPECT_FALSE(FileSystem::DirectoryExists(dir_ / "missing"));
-    EXPECT_EQ(EntriesOf(dir_.path()), (std::vector<std::string>{"folder.ini", "pipe.ini", "socket.ini"}));
+    EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"folder.ini", "pipe.ini", "socket.ini"}));
 }
 
 // --- CopyFileReplacing -------------------------------------------------------
@@ -430,14 +414,14 @@ TEST_F(FileSystemTest, CopyReplacesTheTargetWithBytesAndMode)
     EXPECT_EQ(FileSystem::FileMode(target), 0640);
     EXPECT_EQ(ReadFileBytes(dir_ / "old-target"), "old");
     EXPECT_EQ(ReadFileBytes(source), bytes);
-    EXPECT_EQ(EntriesOf(dir_.path()), (std::vector<std::string>{"old-target", "source.ini", "target.ini"}));
+    EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"old-target", "source.ini", "target.ini"}));
 
     // A new target, in another folder, gets the source's mode as well.
     const std::string other = elsewhere_ / "copy.ini";
     ASSERT_TRUE(FileSystem::CopyFileReplacing(source, other));
     EXPECT_EQ(ReadFileBytes(other), bytes);
     EXPECT_EQ(FileSystem::FileMode(other), 0640);
-    EXPECT_EQ(EntriesOf(elsewhere_.path()), std::vector<std::string>{"copy.ini"});
+    EXPECT_EQ(FolderEntries(elsewhere_.path()), std::vector<std::string>{"copy.ini"});
 }
 
 TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas)
@@ -460,7 +444,7 @@ TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas)
     };
     const std::string target = make("target.ini", Kind::File, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-    const auto before = EntriesOf(dir_.path());
+    const auto before = FolderEntries(dir_.path());
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,8 +455,8 @@ TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas)
         EXPECT_EQ(answer, std::optional<char>('0')) << "'1': copied, none: blocked";
         EXPECT_EQ(ReadFileBytes(target), "old");
         EXPECT_EQ(FileSystem::FileMode(target), 0600);
-        EXPECT_EQ(EntriesOf(dir_.path()), before);
-        EXPECT_TRUE(EntriesOf(dir_ / "folder.ini").empty());
+        EXPECT_EQ(FolderEntries(dir_.path()), before);
+        EXPECT_TRUE(FolderEntries(dir_ / "folder.ini").empty());
     }
 }
 
@@ -539,7 +523,7 @@ TEST_F(FileSystemTest, ReplaceWritesThroughATemporaryFileNotNamedIni)
             FileSystem::ReplaceFileAtomically(path, bytes);
         });
         EXPECT_EQ(ReadFileBytes(path), bytes);
-        EXPECT_EQ(EntriesOf(folder.path()), std::vector<std::string>{name});
+        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{name});
         // The temporary file was made beside the target.
         const auto temporary = std::count_if(created.begin(), created.end(),
                                              [&](const std::string &n) { return n != name; });
@@ -603,18 +587,18 @@ TEST_F(FileSystemTest, FailedReplaceThrowsAndLeavesNoTemporaryFile)
     make("empty.ini", Kind::Folder);
     make("full.ini", Kind::Folder);
     make("full.ini/inside.ini", Kind::File);
-    const auto before = EntriesOf(dir_.path());
+    const auto before = FolderEntries(dir_.path());
     for (const char *name : {"empty.ini", "full.ini", "missing/new.ini"}) {
         SCOPED_TRACE(name);
         const auto created = NamesCreatedDuring(dir_.path(), [&] {
             EXPECT_THROW(FileSystem::ReplaceFileAtomically(dir_ / name, "new"), std::system_error);
         });
-        EXPECT_EQ(EntriesOf(dir_.path()), before);
+        EXPECT_EQ(FolderEntries(dir_.path()), before);
         for (const auto &n : created)
             EXPECT_FALSE(EndsInIni(n)) << n;
     }
-    EXPECT_TRUE(EntriesOf(dir_ / "empty.ini").empty());
-    EXPECT_EQ(EntriesOf(dir_ / "full.ini"), std::vector<std::string>{"inside.ini"});
+    EXPECT_TRUE(FolderEntries(dir_ / "empty.ini").empty());
+    EXPECT_EQ(FolderEntries(dir_ / "full.ini"), std::vector<std::string>{"inside.ini"});
     EXPECT_EQ(ReadFileBytes(dir_ / "full.ini/inside.ini"), "data");
 }
 

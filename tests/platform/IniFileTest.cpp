@@ -29,15 +29,6 @@ const std::u16string kWideFixture = u"; Профиль соединения\r\n"
                                     u"[Прочее]\r\n"
                                     u"Ключ=значение\r\n";
 
-std::vector<std::string> FolderEntries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string CopyFixture(const TempDir &dir, const std::string &fixture, const std::string &name = "x.ini")
 {
     const std::string path = dir / name;
@@ -49,19 +40,6 @@ int ModeOf(const std::string &path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
-void MakeSocket(const std::string &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    ::close(fd);
-    ASSERT_EQ(bound, 0);
 }
 
 // Runs `write`, which must fail with the message the profile screens show.

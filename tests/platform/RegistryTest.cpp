@@ -46,14 +46,6 @@ private:
     void (*oldHandler_)(int) = SIG_DFL;
 };
 
-std::vector<std::string> FolderEntries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
 ino_t Inode(const std::string &path)
 {
     struct stat st {};

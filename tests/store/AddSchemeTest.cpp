@@ -8,17 +8,6 @@
 
 namespace {
 
-// Every entry of a folder, to show that nothing else was written.
-std::vector<std::string> Entries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, ignored))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::string kExtraKeys = "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=old\r\nEventEvAddr=ev\r\n"
                                "EventPort=9\r\nSchemeName=OLD\r\nTimeout=30\r\n[Pool]\r\nSize=4\r\n";
 
@@ -136,7 +125,7 @@ TEST_F(AddSchemeTest, MissingFolderRaisesAndCreatesNothing)
 TEST_F(AddSchemeTest, ConnectionNameIsAFileNameNeverAPath)
 {
     Profile("Keep.ini", kExtraKeys);
-    const auto before = Entries(folders.profileFolder());
+    const auto before = FolderEntries(folders.profileFolder());
     for (const std::string &name : {std::string(), std::string("."), std::string(".."), std::string("../evil"),
                                     std::string("a/b"), std::string("a\\b"), std::string("tab\there"),
                                     std::string("line\nbreak"), std::string("\x01")}) {
@@ -148,7 +137,7 @@ TEST_F(AddSchemeTest, ConnectionNameIsAFileNameNeverAPath)
             EXPECT_NE(std::string(e.what()).find("Название соединения"), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(Entries(folders.profileFolder()), before);
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), before);
     EXPECT_FALSE(std::filesystem::exists(folders.commonAppData() + "/Tolmar7/evil.ini"));
 }
 
@@ -198,5 +187,5 @@ TEST_F(AddSchemeTest, NoTemporaryFileIsLeftBeside)
     const std::string path = store->AddScheme("Office", "MAIN", "A", "", "P", "");
     store->AddScheme("Office", "MAIN", "B", "", "P", path);
     store->AddScheme("Branch", "MAIN", "B", "", "P", path);
-    EXPECT_EQ(Entries(folders.profileFolder()), std::vector<std::string>{"Branch.ini"});
+    EXPECT_EQ(FolderEntries(folders.profileFolder()), std::vector<std::string>{"Branch.ini"});
 }

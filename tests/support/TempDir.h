@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TempDir {
 public:
@@ -45,6 +46,10 @@ private:
 // Whole-file helpers for assertions and fixtures.
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, std::string_view bytes);
+// The names of every entry of a folder, sorted; empty for a missing folder.
+std::vector<std::string> FolderEntries(const std::string &folder);
+// A Unix-domain socket at `path`, an entry that is neither file nor folder.
+void MakeSocket(const std::string &path);
 // A UTF-16 file with its byte-order mark, built without the codec under test.
 std::string Utf16File(std::u16string_view text, bool bigEndian);
 // A fixture below tests/fixtures, e.g. Fixture("ini/quoted.ini").
