@@ -27,6 +27,12 @@ std::string ProfileFolder()
     return GetCommonAppDataFolder() + "/Tolmar7/Tolmar7Connections";
 }
 
+// Whether two paths name one profile, however they are spelt.
+bool NamesSameFile(const std::string &a, const std::string &b)
+{
+    return a == b || FileSystem::SameFile(a, b);
+}
+
 } // namespace
 
 int CountIniFiles(const std::string &folder)
@@ -92,15 +98,20 @@ std::string TfrConnectionList::Current(const char *column) const
     return fsysSchemeListManager->ConfigurationList()->FieldByName(column).AsString();
 }
 
+void TfrConnectionList::ShowEditor()
+{
+    frEditScheme->setGeometry(rect());
+    frEditScheme->show();
+    frEditScheme->raise();
+    frEditScheme->eConnectionName()->setFocus();
+}
+
 void TfrConnectionList::btAddConfigurationClick()
 {
     frEditScheme->filepath.clear();
     active_scheme_edit = false;
     editedEventEvAddr.clear();
-    frEditScheme->setGeometry(rect());
-    frEditScheme->show();
-    frEditScheme->raise();
-    frEditScheme->eConnectionName()->setFocus();
+    ShowEditor();
 }
 
 void TfrConnectionList::btEditConnectionClick()
@@ -114,7 +125,7 @@ void TfrConnectionList::EditCurrent()
     int errorcode = 0;
     // The connection counts as active when the pointer names its very file.
     const std::string pointer = fsysSchemeListManager->GetActiveScheme(errorcode);
-    active_scheme_edit = !fileName.empty() && (pointer == fileName || FileSystem::SameFile(pointer, fileName));
+    active_scheme_edit = !fileName.empty() && NamesSameFile(pointer, fileName);
 
     frEditScheme->filepath = Q(fileName);
     frEditScheme->eConnectionName()->setText(Q(TrimFileExtension(FileSystem::ExtractFileName(fileName))));
@@ -122,10 +133,7 @@ void TfrConnectionList::EditCurrent()
     frEditScheme->eAppServerAddress()->setText(Q(Current("ServAddr")));
     frEditScheme->eEventerPort()->setText(Q(Current("EventPort")));
     editedEventEvAddr = Current("EventEvAddr");
-    frEditScheme->setGeometry(rect());
-    frEditScheme->show();
-    frEditScheme->raise();
-    frEditScheme->eConnectionName()->setFocus();
+    ShowEditor();
 }
 
 bool TfrConnectionList::ConfirmOverwrite(const QString &connectionName, const QString &filepath)
@@ -134,7 +142,7 @@ bool TfrConnectionList::ConfirmOverwrite(const QString &connectionName, const QS
     if (!FileSystem::FileExists(target))
         return true;
     // Saving a profile under its own name replaces nothing.
-    if (!filepath.isEmpty() && (target == S(filepath) || FileSystem::SameFile(target, S(filepath))))
+    if (!filepath.isEmpty() && NamesSameFile(target, S(filepath)))
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"),
                     QStringLiteral("Соединение «%1» уже существует. Заменить его?").arg(connectionName),
@@ -181,7 +189,7 @@ void TfrConnectionList::DeleteCurrent()
     const std::string pointer = fsysSchemeListManager->GetActiveScheme(errorcode);
     // The pointer moves only when its profile goes, or when it already named
     // no profile at all.
-    const bool moveActive = errorcode != 0 || pointer == fileName || FileSystem::SameFile(pointer, fileName);
+    const bool moveActive = errorcode != 0 || NamesSameFile(pointer, fileName);
 
     if (!fileName.empty()) {
         std::string reason;

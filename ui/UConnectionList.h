@@ -66,6 +66,7 @@ public slots:
     void tvConnectionsColumn1CustomDrawCell(QObject *Sender, QPainter *ACanvas, CellViewInfo *AViewInfo, bool *ADone);
 
 private:
+    void ShowEditor();
     void EditCurrent();
     void DeleteCurrent();
     void SchemeSaved(QObject *Sender);
