@@ -14,6 +14,13 @@ namespace FileSystem {
 // the empty path.
 bool FileExists(const std::string &path);
 
+// True for an existing regular file, links followed: not a folder, a FIFO,
+// a socket or a device.
+bool IsRegularFile(const std::string &path);
+
+// True when anything stands under the name, a dangling link included.
+bool EntryExists(const std::string &path);
+
 // True for an existing folder, links followed.
 bool DirectoryExists(const std::string &path);
 

@@ -4,7 +4,6 @@
 #include "platform/FolderLock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -20,9 +19,7 @@ EIniFileException WriteError(const std::string &path)
 // even though the folder would let us rename over it.
 bool MayReplace(const std::string &path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-        && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return FileSystem::IsRegularFile(path) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // The document an edit starts from: a missing file is an empty one. False for

@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -62,22 +61,6 @@ void CheckConnectionName(const std::string &name)
     if (name.size() + kExtension.size() > kMaxFileName)
         throw std::invalid_argument("Название соединения слишком длинное: имя файла профиля не может быть длиннее "
                                     + std::to_string(kMaxFileName) + " байт.");
-}
-
-// Whether the name stands for a regular file, links followed: only such a
-// file can be a profile. Other programs of the product open the active
-// profile to read it; a FIFO there would hold them up until somebody wrote.
-bool IsRegularFile(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Whether anything stands under the name, a dangling link included.
-bool EntryExists(const std::string &path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -201,9 +184,11 @@ int TSysSchemeListManager::SetActiveScheme(const std::string &Filename)
         return -1;
     try {
         // Profiles written on Windows may differ in letter case from the
-        // name asked for; Windows would have found them.
+        // name asked for; Windows would have found them. Only a regular file
+        // can be a profile: other programs of the product open the active one
+        // to read it, and a FIFO there would hold them up.
         const std::string name = FileSystem::FindNameNoCase(_configurationDir, Filename);
-        if (name.empty() || !IsRegularFile(_configurationDir + "/" + name))
+        if (name.empty() || !FileSystem::IsRegularFile(_configurationDir + "/" + name))
             return -1;
         if (!reg->OpenKey(_projectPath, true))
             return -2;
@@ -305,13 +290,13 @@ std::string TSysSchemeListManager::AddScheme(const std::string &connectionName, 
     // A rename: the new profile lands first, carrying over what the editor
     // does not show; the old one goes only after that. A profile that already
     // has the new name keeps its own other keys.
-    const bool targetWasThere = EntryExists(path);
+    const bool targetWasThere = FileSystem::EntryExists(path);
     IniFile renamed(path);
     if (FileSystem::FileExists(path))
         renamed.WriteStrings(kSection, keys);
     else
         renamed.WriteStringsFrom(fpath, kSection, keys);
-    if (!FileSystem::DeleteFile(fpath) && EntryExists(fpath)) {
+    if (!FileSystem::DeleteFile(fpath) && FileSystem::EntryExists(fpath)) {
         // The old profile may not be removed (in the shared folder, a profile
         // of another user): the connection would be listed twice. Take back
         // the profile this rename created and report the profile that stays.

@@ -246,7 +246,13 @@ TEST_F(FileSystemTest, ExistenceFollowsLinks)
         const std::string path = make(c.name, c.kind);
         EXPECT_EQ(FileSystem::FileExists(path), c.file) << c.name;
         EXPECT_EQ(FileSystem::DirectoryExists(path), c.folder) << c.name;
+        // Only a file's contents can be a profile: a FIFO is no regular file.
+        EXPECT_EQ(FileSystem::IsRegularFile(path), c.kind == Kind::File || c.kind == Kind::LinkToFile) << c.name;
+        // Something stands under every one of these names, a dangling link too.
+        EXPECT_TRUE(FileSystem::EntryExists(path)) << c.name;
     }
+    EXPECT_FALSE(FileSystem::IsRegularFile(""));
+    EXPECT_FALSE(FileSystem::EntryExists(dir_ / "missing.ini"));
     EXPECT_FALSE(FileSystem::FileExists(""));
     EXPECT_FALSE(FileSystem::DirectoryExists(""));
     EXPECT_FALSE(FileSystem::FileExists(dir_ / "missing.ini"));
