@@ -55,7 +55,7 @@ mode_t CurrentUmask()
     // The kernel tells the umask without changing it; setting it to read it
     // would touch every thread's new files for a moment.
     std::string status;
-    if (ReadRegularFile("/proc/self/status", status)) {
+    if (ReadRegularFile("/proc/self/status", status) == ReadStatus::Ok) {
         const auto at = status.find("\nUmask:");
         if (at != std::string::npos)
             return static_cast<mode_t>(std::strtoul(status.c_str() + at + 8, nullptr, 8));
@@ -64,6 +64,9 @@ mode_t CurrentUmask()
     ::umask(mask);
     return mask;
 }
+
+// Between a file's name and the random letters of its temporary copy.
+constexpr std::string_view kTempInfix = ".tmp-";
 
 // The part of a file name that goes into its temporary file's name: short
 // enough that the temporary name stays within the 255 bytes that a name may
@@ -104,55 +107,59 @@ void ForEachEntryEndingIn(const std::string &folder, std::string_view extension,
 
 } // namespace
 
+PathInfo GetPathInfo(const std::string &path)
+{
+    PathInfo info;
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return info;
+    if (S_ISLNK(st.st_mode)) {
+        info.isLink = true;
+        if (::stat(path.c_str(), &st) != 0)
+            return info;   // dangling, or a loop
+    }
+    info.type = S_ISREG(st.st_mode) ? PathType::File : S_ISDIR(st.st_mode) ? PathType::Directory : PathType::Other;
+    info.mode = static_cast<int>(st.st_mode & 07777);
+    info.owner = st.st_uid;
+    info.group = st.st_gid;
+    info.size = static_cast<std::int64_t>(st.st_size);
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    return info;
+}
+
 bool FileExists(const std::string &path)
 {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool IsRegularFile(const std::string &path)
-{
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool EntryExists(const std::string &path)
-{
-    struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
-bool DirectoryExists(const std::string &path)
-{
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const PathInfo info = GetPathInfo(path);
+    return info.Exists() && !info.IsDirectory();
 }
 
 bool ForceDirectories(const std::string &path)
 {
     if (path.empty())
         return false;
-    if (DirectoryExists(path))
+    if (GetPathInfo(path).IsDirectory())
         return true;
     const std::string parent = ExtractFileDir(path);
     if (!parent.empty() && parent != path && !ForceDirectories(parent))
         return false;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
     // Another process may have made it in the meantime; that is success too.
-    return ::mkdir(path.c_str(), 0777) == 0 || DirectoryExists(path);
+    // Otherwise errno keeps the reason for the caller.
+    const int err = errno;
+    if (GetPathInfo(path).IsDirectory())
+        return true;
+    errno = err;
+    return false;
 }
 
-bool DeleteFile(const std::string &path, std::string *error)
+bool DeleteFile(const std::string &path, int *error)
 {
-    if (DirectoryExists(path)) {
-        if (error)
-            *error = std::generic_category().message(EISDIR);
-        return false;
-    }
-    if (::unlink(path.c_str()) == 0)
-        return true;
+    const int err = GetPathInfo(path).IsDirectory() ? EISDIR : ::unlink(path.c_str()) == 0 ? 0 : errno;
     if (error)
-        *error = std::generic_category().message(errno);
-    return false;
+        *error = err;
+    return err == 0;
 }
 
 void CreateEmptyFile(const std::string &path)
@@ -169,92 +176,120 @@ void CreateEmptyFile(const std::string &path)
         throw SystemError(path, EINVAL);
 }
 
-bool CopyFileReplacing(const std::string &source, const std::string &target)
+bool CopyFileReplacing(const std::string &source, const std::string &target, FileAttributes attributes)
 {
     std::string bytes;
-    if (!ReadRegularFile(source, bytes))
+    if (ReadRegularFile(source, bytes) != ReadStatus::Ok)
         return false;
+    if (attributes.mode < 0)
+        attributes.mode = GetPathInfo(source).mode;
     try {
-        ReplaceFileAtomically(target, bytes, FileMode(source));
+        ReplaceFileAtomically(target, bytes, attributes);
         return true;
     } catch (const std::system_error &) {
         return false;
     }
 }
 
-void ReplaceFileAtomically(const std::string &path, std::string_view bytes, int mode)
+void ReplaceFileAtomically(const std::string &path, std::string_view bytes, const FileAttributes &attributes)
 {
     const std::string folder = ExtractFileDir(path);
     const std::string name = ExtractFileName(path);
     // The temporary name ends in random letters and digits, never in ".ini",
     // so a copy left behind by a crash is never taken for a profile.
     std::string temp = (folder.empty() ? "" : (folder == "/" ? "/" : folder + "/"))
-        + "." + std::string(TempNameStem(name)) + ".tmp-XXXXXX";
+        + "." + std::string(TempNameStem(name)) + std::string(kTempInfix) + "XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
         throw SystemError(path);
-    auto removeTemp = [&] { ::unlink(temp.c_str()); };
+    auto fail = [&](int err) {
+        ::unlink(temp.c_str());
+        return SystemError(path, err);
+    };
 
+    const PathInfo replaced = GetPathInfo(path);
+    int mode = attributes.mode;
     if (mode < 0)
-        mode = FileMode(path);
+        mode = replaced.mode;
     if (mode < 0)
         mode = static_cast<int>(0666 & ~CurrentUmask());
+    mode |= attributes.atLeast;
 
-    if (!WriteAll(fd.get(), bytes) || ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0
-        || ::fsync(fd.get()) != 0) {
-        const int err = errno;
-        removeTemp();
-        throw SystemError(path, err);
+    if (!WriteAll(fd.get(), bytes))
+        throw fail(errno);
+    if (::geteuid() == 0) {
+        const long owner = attributes.owner >= 0 ? attributes.owner : replaced.Exists() ? long(replaced.owner) : -1;
+        const long group = attributes.group >= 0 ? attributes.group : replaced.Exists() ? long(replaced.group) : -1;
+        if ((owner >= 0 || group >= 0)
+            && ::fchown(fd.get(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0)
+            throw fail(errno);
     }
-    if (::close(fd.release()) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        removeTemp();
-        throw SystemError(path, err);
-    }
+    // After fchown, which clears the set-id bits.
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0 || ::fsync(fd.get()) != 0)
+        throw fail(errno);
+    if (::close(fd.release()) != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
+        throw fail(errno);
     SyncFolder(folder);
 }
 
-bool ReadRegularFile(const std::string &path, std::string &bytes)
+ReadStatus ReadRegularFile(const std::string &path, std::string &bytes, std::size_t limit)
 {
     bytes.clear();
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
     const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return false;
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+            return ReadStatus::Missing;
+        // A socket cannot be opened at all.
+        return errno == ENXIO ? ReadStatus::NotAFile : ReadStatus::Failed;
+    }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    // The size that fstat tells; 0 for the kernel's own files, which report
-    // none and are read to their end.
-    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    bytes.reserve(size);
-    char buffer[65536];
+    if (::fstat(fd.get(), &st) != 0)
+        return ReadStatus::Failed;
+    if (!S_ISREG(st.st_mode))
+        return ReadStatus::NotAFile;
+    // The size that fstat tells is a hint, never a promise: a sparse file may
+    // claim 100 GB, and a kernel file claims nothing and never ends.
+    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit)
+        return ReadStatus::TooLarge;
+    const std::size_t hint = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    // Up to one byte over the limit is read: that byte tells a file too long.
+    std::string buffer(hint > 0 ? hint : std::min<std::size_t>(limit + 1, 4096), '\0');
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (have == buffer.size()) {
+            // Once the file's whole size is in, the read that would only report
+            // its end is spared: a listing reads thousands of small profiles,
+            // and that call is a fifth of the system calls for each. (A file
+            // that grows while it is read is read as it stood at fstat.)
+            if (hint > 0)
+                break;
+            if (have > limit)
+                return ReadStatus::TooLarge;
+            buffer.resize(std::min(limit + 1, buffer.size() * 2));
+        }
+        const ssize_t n = ::read(fd.get(), buffer.data() + have, buffer.size() - have);
         if (n == 0)
-            return true;
+            break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            bytes.clear();
-            return false;
+            return ReadStatus::Failed;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        // Once the file's whole size is in, the read that would only report
-        // its end is spared: a listing reads thousands of small profiles, and
-        // that call is a fifth of the system calls for each. (A file that
-        // grows while it is read is read as it stood at fstat.)
-        if (size > 0 && bytes.size() == size)
-            return true;
+        have += static_cast<std::size_t>(n);
     }
+    if (have > limit)
+        return ReadStatus::TooLarge;
+    buffer.resize(have);
+    bytes = std::move(buffer);
+    return ReadStatus::Ok;
 }
 
-int FileMode(const std::string &path)
+int CompareFileNames(std::string_view a, std::string_view b)
 {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return -1;
-    return static_cast<int>(st.st_mode & 07777);
+    if (const int folded = TextCase::Upper(a).compare(TextCase::Upper(b)))
+        return folded;
+    return a.compare(b);
 }
 
 std::vector<std::string> FindFiles(const std::string &folder, std::string_view extension)
@@ -281,23 +316,15 @@ std::size_t CountFiles(const std::string &folder, std::string_view extension)
 
 std::string FindNameNoCase(const std::string &folder, const std::string &name)
 {
-    // lstat, not stat: a link whose target is gone still holds the name, and
-    // the exact spelling must win over another one even then.
-    struct stat st {};
-    if (::lstat((folder + "/" + name).c_str(), &st) == 0)
+    // A link whose target is gone still holds the name, and the exact
+    // spelling must win over another one even then.
+    if (GetPathInfo(folder + "/" + name).EntryExists())
         return name;
     // Of several spellings, the first in search order is taken.
     for (const std::string &candidate : FindFiles(folder, name))
         if (TextCase::EqualsNoCase(candidate, name))
             return candidate;
     return {};
-}
-
-bool SameFile(const std::string &a, const std::string &b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string ExtractFileName(std::string_view path)

@@ -1,8 +1,10 @@
 #pragma once
 
-// File operations of the profile store, on POSIX. Paths are UTF-8 texts
-// with "/" as separator.
+// File operations of the profile store, on POSIX. Paths are UTF-8 texts (or
+// whatever bytes a file name holds) with "/" as separator.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -10,50 +12,95 @@
 
 namespace FileSystem {
 
+// What a path leads to, links followed.
+enum class PathType { None, File, Directory, Other };
+
+// Everything the program asks of a path, from one lstat (and one stat for a
+// link). `type` and the attributes are those of what the path leads to.
+struct PathInfo {
+    PathType type = PathType::None;   // None: nothing, a dangling link or a link loop
+    bool isLink = false;              // the entry itself is a symbolic link
+    int mode = -1;                    // permission bits (07777); -1 when there is nothing
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::int64_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool Exists() const { return type != PathType::None; }
+    // Something stands under the name: a dangling link too.
+    bool EntryExists() const { return Exists() || isLink; }
+    // A regular file: not a folder, a FIFO, a socket or a device.
+    bool IsFile() const { return type == PathType::File; }
+    bool IsDirectory() const { return type == PathType::Directory; }
+    // Both lead to one existing file or folder (same device and inode).
+    bool SameFileAs(const PathInfo &other) const
+    {
+        return Exists() && other.Exists() && device == other.device && inode == other.inode;
+    }
+};
+
+PathInfo GetPathInfo(const std::string &path);
+
 // True for an existing entry that is not a folder, links followed; false for
 // the empty path.
 bool FileExists(const std::string &path);
-
-// True for an existing regular file, links followed: not a folder, a FIFO,
-// a socket or a device.
-bool IsRegularFile(const std::string &path);
-
-// True when anything stands under the name, a dangling link included.
-bool EntryExists(const std::string &path);
-
-// True for an existing folder, links followed.
-bool DirectoryExists(const std::string &path);
 
 // Creates the folder and every missing folder above it; true when the folder
 // exists afterwards.
 bool ForceDirectories(const std::string &path);
 
 // Deletes one file (never a folder); true when it is gone. On failure `error`,
-// when given, receives the system's reason.
-bool DeleteFile(const std::string &path, std::string *error = nullptr);
+// when given, receives the errno value.
+bool DeleteFile(const std::string &path, int *error = nullptr);
 
 // Creates the file or truncates it to zero bytes, writing nothing; throws
 // std::system_error when it cannot.
 void CreateEmptyFile(const std::string &path);
 
-// Copies `source` over `target` in one step (a temporary file beside the
-// target, then a rename), with the source's permission bits; true on success.
-// A failure leaves the target as it was.
-bool CopyFileReplacing(const std::string &source, const std::string &target);
+// The permission bits and owner that a replaced file gets.
+struct FileAttributes {
+    // The permission bits; negative: those of the file replaced, or 0666 less
+    // the umask for a new file.
+    int mode = -1;
+    // Bits added whatever the mode.
+    int atLeast = 0;
+    // Honoured only when the program runs as root (anyone else cannot give a
+    // file away): the owner and group; negative: those of the file replaced.
+    // So a save by root keeps a user's profile the user's.
+    long owner = -1;
+    long group = -1;
+};
 
 // Replaces `path` with `bytes` in one step: a temporary file in the same folder
-// whose name never ends in ".ini", flushed, then renamed over the target. The
-// file gets `mode`, or, when `mode` is negative, the mode of the file it
-// replaces, or 0666 less the umask for a new file. Throws std::system_error on
-// failure; the old file then stays as it was and no temporary file remains.
-void ReplaceFileAtomically(const std::string &path, std::string_view bytes, int mode = -1);
+// whose name never ends in ".ini", flushed, renamed over the target, then the
+// folder flushed. Throws std::system_error on failure; the old file then stays
+// as it was and no temporary file remains.
+void ReplaceFileAtomically(const std::string &path, std::string_view bytes, const FileAttributes &attributes = {});
 
-// Reads the whole of a regular file into `bytes`. False, at once and without
-// blocking, for a missing entry, a folder, a FIFO, a socket or a device.
-bool ReadRegularFile(const std::string &path, std::string &bytes);
+// What a bounded read found.
+enum class ReadStatus {
+    Ok,
+    Missing,    // nothing under the name, a dangling link or a link loop
+    NotAFile,   // a folder, a FIFO, a socket or a device
+    TooLarge,   // more bytes than the read takes
+    Failed,     // the file may not be read, or the read failed
+};
 
-// The permission bits of an existing entry, links followed, or -1.
-int FileMode(const std::string &path);
+// A profile is a few hundred bytes, the registry file a few lines: no file the
+// program reads needs more, and a file in the shared folder is anybody's.
+inline constexpr std::size_t kReadLimit = std::size_t(1) << 20;
+
+// Reads a regular file whole into `bytes`, at most `limit` bytes, whatever
+// its size claims (a sparse file, an endless kernel file): anything longer is
+// TooLarge and `bytes` is left empty, as on every status but Ok. Never blocks
+// on a FIFO.
+ReadStatus ReadRegularFile(const std::string &path, std::string &bytes, std::size_t limit = kReadLimit);
+
+// Copies `source` over `target` in one step, as ReplaceFileAtomically, with
+// the source's permission bits unless `attributes` says otherwise; true on
+// success. A failure leaves the target as it was.
+bool CopyFileReplacing(const std::string &source, const std::string &target, FileAttributes attributes = {});
 
 // The names of every entry of `folder` (files, folders, dot-files and
 // dangling links alike) whose name ends in `extension` without regard to case,
@@ -64,12 +111,12 @@ std::vector<std::string> FindFiles(const std::string &folder, std::string_view e
 // How many entries FindFiles would list, without listing or sorting them.
 std::size_t CountFiles(const std::string &folder, std::string_view extension);
 
+// The order in which FindFiles lists names: <0, 0 or >0.
+int CompareFileNames(std::string_view a, std::string_view b);
+
 // The name of an entry of `folder` that equals `name`, or, where that is
 // missing, differs from it only in letter case; empty when there is none.
 std::string FindNameNoCase(const std::string &folder, const std::string &name);
-
-// True when both paths name the same existing file (same device and inode).
-bool SameFile(const std::string &a, const std::string &b);
 
 // The text after the last "/" of a path; the whole path when it holds none.
 std::string ExtractFileName(std::string_view path);

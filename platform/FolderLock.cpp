@@ -1,18 +1,20 @@
 #include "platform/FolderLock.h"
 
+#include "platform/LockDeadline.h"
+
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
-FolderLock::FolderLock(const std::string &folder, std::chrono::milliseconds patience)
+FolderLock::FolderLock(const std::string &folder) : FolderLock(folder, LockDeadline::Current()) {}
+
+FolderLock::FolderLock(const std::string &folder, Deadline deadline)
 {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
             return;

@@ -8,12 +8,15 @@
 
 class FolderLock {
 public:
-    // Waits until the folder's exclusive lock is ours, for `patience` at
-    // most. A folder that cannot be opened, a file system without locks, or
-    // a copy that holds the lock for longer gives no lock (owns() is false):
-    // the write that follows goes on, and fails on its own if it must.
-    explicit FolderLock(const std::string &folder,
-                        std::chrono::milliseconds patience = std::chrono::seconds(10));
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // Waits until the folder's exclusive lock is ours, until the current
+    // action's deadline (LockDeadline) or the given one at most. A folder
+    // that cannot be opened, a file system without locks, or a copy that
+    // holds the lock past the deadline gives no lock (owns() is false): the
+    // write that follows goes on, still atomic, and fails on its own if it must.
+    explicit FolderLock(const std::string &folder);
+    FolderLock(const std::string &folder, Deadline deadline);
     ~FolderLock();
 
     FolderLock(const FolderLock &) = delete;

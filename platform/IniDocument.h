@@ -38,15 +38,16 @@ public:
     // or the key "=" or nothing but blanks.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Throws std::invalid_argument for what WriteString refuses, so that a
+    // whole batch of keys can be checked before the disk is touched.
+    static void CheckEntry(std::string_view section, std::string_view key, std::string_view value);
+
     // The document's bytes, in the encoding that it was read in.
     std::string ToBytes() const;
 
     TextEncoding Encoding() const { return encoding_; }
 
 private:
-    // IniFile checks a whole batch of keys before it touches the disk.
-    friend class IniFile;
-
     enum class Kind : unsigned char { Other, Section, Key };
 
     // One line of the file. Its bytes lie in bytes_ and its text in text_ (one
@@ -67,9 +68,6 @@ private:
         std::size_t valueSize = 0;
         Kind kind = Kind::Other;
     };
-
-    // Throws std::invalid_argument for what WriteString refuses.
-    static void CheckEntry(std::string_view section, std::string_view key, std::string_view value);
 
     void SplitLines();
     void Classify(Line &line) const;

@@ -1,14 +1,12 @@
 #include "platform/Registry.h"
 
 #include "platform/FileSystem.h"
-#include "platform/FolderLock.h"
+#include "platform/FileUpdate.h"
 #include "platform/ShellFolders.h"
 
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
-#include <sys/stat.h>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -43,43 +41,29 @@ std::optional<std::string> KeyBelowRoot(std::string_view key)
 RegDocument ReadDocument(const std::string &path)
 {
     std::string text;
-    if (!FileSystem::ReadRegularFile(path, text))
-        text.clear();
+    FileSystem::ReadRegularFile(path, text);
     return RegDocument::Parse(text);
 }
 
-// The file's text before a change. A missing file is empty; false for an
-// entry that is there but cannot be read (a folder, a FIFO, a file we may not
-// read): replacing it would destroy what we could not see.
-bool ReadForUpdate(const std::string &path, std::string &text)
-{
-    if (FileSystem::ReadRegularFile(path, text))
-        return true;
-    text.clear();
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
-// One read-modify-write of the file under its folder's lock, so that a change
-// made by another copy of the program in the meantime is kept. `change`
-// returns whether there is anything to write. The document as it now stands
-// is returned; ERegistryException, with the file as it was, on failure.
+// One read-modify-write of the file (FileUpdate). `change` returns whether
+// there is anything to write. The document as it now stands is returned;
+// ERegistryException, with the file as it was, on failure.
 template <typename Change>
-RegDocument UpdateFile(const std::string &path, Change &&change)
+RegDocument UpdateDocument(const std::string &path, Change &&change)
 {
     const std::string folder = FileSystem::ExtractFileDir(path);
     if (!FileSystem::ForceDirectories(folder))
-        throw ERegistryException("Unable to create the folder " + folder);
-    const FolderLock lock(folder);
-    std::string text;
-    if (!ReadForUpdate(path, text))
-        throw ERegistryException("Unable to read " + path);
-    RegDocument doc = RegDocument::Parse(text);
+        throw ERegistryException("Unable to create the folder " + folder, errno);
+    RegDocument doc;
     try {
-        if (change(doc))
-            FileSystem::ReplaceFileAtomically(path, doc.ToText());
-    } catch (const std::system_error &e) {
-        throw ERegistryException(std::string("Unable to write to ") + e.what());
+        UpdateFile(path, [&](std::string_view text) -> std::optional<std::string> {
+            doc = RegDocument::Parse(text);
+            if (!change(doc))
+                return std::nullopt;
+            return doc.ToText();
+        });
+    } catch (const FileUpdateError &e) {
+        throw ERegistryException("Unable to write to " + e.path(), e.code().value());
     } catch (const std::invalid_argument &e) {
         throw ERegistryException(e.what());
     }
@@ -103,6 +87,7 @@ std::string Registry::KeyPath() const
 bool Registry::OpenKey(const std::string &key, bool canCreate)
 {
     CloseKey();
+    lastError_ = 0;
     std::optional<std::string> below = KeyBelowRoot(key);
     if (!below)
         return false;
@@ -114,13 +99,14 @@ bool Registry::OpenKey(const std::string &key, bool canCreate)
         if (!canCreate)
             return false;
         try {
-            doc = UpdateFile(path, [&](RegDocument &d) {
+            doc = UpdateDocument(path, [&](RegDocument &d) {
                 if (d.HasKey(keyPath))
                     return false;   // another copy of the program made it meanwhile
                 d.AddKey(keyPath);
                 return true;
             });
-        } catch (const ERegistryException &) {
+        } catch (const ERegistryException &e) {
+            lastError_ = e.Error();
             return false;
         }
     }
@@ -158,7 +144,7 @@ void Registry::WriteString(const std::string &name, const std::string &value)
         throw ERegistryException("Failed to set data for '" + name + "': line break in the text");
     const std::string keyPath = KeyPath();
     // The key is added again when another process has removed it meanwhile.
-    snapshot_ = UpdateFile(FilePath(), [&](RegDocument &doc) {
+    snapshot_ = UpdateDocument(FilePath(), [&](RegDocument &doc) {
         doc.WriteString(keyPath, name, value);
         return true;
     });

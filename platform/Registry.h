@@ -14,7 +14,15 @@
 
 class ERegistryException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `error`: the errno value behind a failed write, 0 for anything else.
+    explicit ERegistryException(const std::string &message, int error = 0)
+        : std::runtime_error(message), error_(error)
+    {
+    }
+    int Error() const { return error_; }
+
+private:
+    int error_;
 };
 
 enum class RootKey { HKEY_CURRENT_USER };
@@ -33,8 +41,11 @@ public:
     // below the root key. Without `canCreate`, only a key that the file
     // holds opens. With it, a missing key (and file, and folder) is created
     // and written at once; false when the folder cannot be created or the
-    // file cannot be written. Any key open before is closed first.
+    // file cannot be written (LastError() then tells why). Any key open
+    // before is closed first.
     bool OpenKey(const std::string &key, bool canCreate);
+    // The errno value of the last OpenKey that could not create its key.
+    int LastError() const { return lastError_; }
     void CloseKey();
 
     // Queries on the open key (false / throw when none is open).
@@ -52,4 +63,5 @@ private:
     RootKey rootKey_ = RootKey::HKEY_CURRENT_USER;
     std::optional<std::string> openKey_;   // path below the root, without leading "\"
     RegDocument snapshot_;                 // the file as read when the key was opened
+    int lastError_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "store/UCommonFunctions.h"
 
+#include "platform/FileSystem.h"
 #include "platform/ShellFolders.h"
+#include "store/ProfileFormat.h"
 
 std::string TrimFileExtension(const std::string &name)
 {
@@ -23,4 +25,9 @@ std::string GetUserAppDataFolder()
 std::string GetCommonAppDataFolder()
 {
     return ShellFolders::CommonAppData();
+}
+
+int CountIniFiles(const std::string &folder)
+{
+    return static_cast<int>(FileSystem::CountFiles(folder, ProfileFormat::kExtension));
 }

@@ -13,3 +13,7 @@ std::string TrimFileExtension(const std::string &name);
 // trailing separator. Neither is created.
 std::string GetUserAppDataFolder();
 std::string GetCommonAppDataFolder();
+
+// The number of "*.ini" entries of a folder, by name alone: whether the shared
+// folder holds any profile at all, which decides the start-up migration.
+int CountIniFiles(const std::string &folder);

@@ -1,21 +1,23 @@
 #include "store/sysSchemeListManager.h"
 
+#include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
+#include "platform/LockDeadline.h"
+#include "platform/TextCase.h"
+#include "store/ProfileFormat.h"
+#include "store/ProfileName.h"
 #include "store/UCommonFunctions.h"
 
-#include <stdexcept>
-#include <string_view>
+#include <cerrno>
 #include <utility>
+
+namespace PF = ProfileFormat;
 
 namespace {
 
-const char *const kSection = "Tolmar";
-const char *const kPointerValue = "Tolmar7ActiveConfiguration";
 const char *const kConnectionsFolder = "Tolmar7Connections";
-// A profile's file name is its connection name and this.
-constexpr std::string_view kExtension = ".ini";
-// The longest file name, in bytes, that the file systems of Linux take (NAME_MAX).
-constexpr std::size_t kMaxFileName = 255;
+const char *const kMigratedActive = "Config.ini";
 
 // Runs a step's clean-up however the step ends.
 template <typename F>
@@ -39,28 +41,10 @@ void AddCatalogueField(MemTable *table, const std::string &name, TFieldType data
         field.SetSize(3000);
 }
 
-// A connection name becomes a file name in the shared folder: it must never
-// be able to name anything else.
-void CheckConnectionName(const std::string &name)
+// Whether two paths name one file, however they are spelt.
+bool SamePath(const std::string &a, const std::string &b)
 {
-    if (name.empty())
-        throw std::invalid_argument("Название соединения не задано.");
-    if (name == "." || name == "..")
-        throw std::invalid_argument("Название соединения «" + name + "» не может быть именем файла.");
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c == '/' || c == '\\')
-            throw std::invalid_argument("Название соединения не может содержать символы «/» и «\\».");
-        // C0 controls, DEL, and the C1 controls U+0080..U+009F (0xC2 0x80..0x9F).
-        const bool c1 = c == 0xC2 && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80;
-        if (c < 0x20 || c == 0x7F || c1)
-            throw std::invalid_argument("Название соединения не может содержать управляющие символы.");
-    }
-    // The profile's file name is the name and ".ini"; a longer one than a
-    // file system takes would only fail at the disk, after the folder lock.
-    if (name.size() + kExtension.size() > kMaxFileName)
-        throw std::invalid_argument("Название соединения слишком длинное: имя файла профиля не может быть длиннее "
-                                    + std::to_string(kMaxFileName) + " байт.");
+    return a == b || FileSystem::GetPathInfo(a).SameFileAs(FileSystem::GetPathInfo(b));
 }
 
 } // namespace
@@ -73,7 +57,7 @@ TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory)
     _configurationDirOld = GetUserAppDataFolder() + "/Tolmar7";
     // Whether the folder could be made is not asked: without it the list
     // stays empty and a save reports that it cannot write.
-    if (!FileSystem::DirectoryExists(_configurationDir + "/" + kConnectionsFolder))
+    if (!FileSystem::GetPathInfo(_configurationDir + "/" + kConnectionsFolder).IsDirectory())
         FileSystem::ForceDirectories(_configurationDir + "/" + kConnectionsFolder);
     _configurationDir += std::string("/") + kConnectionsFolder;
 }
@@ -100,18 +84,25 @@ void TSysSchemeListManager::InitStore()
     reg->SetRootKey(RootKey::HKEY_CURRENT_USER);
     _projectPath = "\\SOFTWARE\\TOLMAR\\TOLMAR7";
     _ConfigurationList = std::make_unique<MemTable>();
-    for (const char *name : {"FILENAME", "RegNode", "ServAddr", "EventEvAddr", "EventPort",
-                             "SchemeName", "SchemeNameDisplay"})
+    for (const char *name : {PF::kFileName, PF::kRegNode, PF::kServAddr, PF::kEventEvAddr, PF::kEventPort,
+                             PF::kSchemeName, PF::kSchemeNameDisplay})
         AddCatalogueField(_ConfigurationList.get(), name, TFieldType::ftString);
 }
+
+ActivePointer TSysSchemeListManager::Pointer()
+{
+    return ActivePointer(*reg, _projectPath);
+}
+
+// ---- Listing -------------------------------------------------------------
 
 void TSysSchemeListManager::GetDirectoryConfigurationList(const std::string &path)
 {
     const std::string folder = path.empty() ? _path : path;
     DirList.clear();
-    for (const std::string &name : FileSystem::FindFiles(folder, ".ini")) {
+    for (const std::string &name : FileSystem::FindFiles(folder, PF::kExtension)) {
         const ScopeExit release([this] { iniFile.reset(); });
-        if (!iniFile.emplace(folder + "/" + name).ReadSection(kSection).empty())
+        if (!iniFile.emplace(folder + "/" + name).ReadSection(PF::kSection).empty())
             DirList.push_back(name);
     }
 }
@@ -129,34 +120,35 @@ void TSysSchemeListManager::GetDirectoryConfigurationListExt(const std::string &
         table.EnableControls();
     });
 
-    Field &fileName = table.FieldByName("FILENAME");
-    Field &regNode = table.FieldByName("RegNode");
-    Field &servAddr = table.FieldByName("ServAddr");
-    Field &eventEvAddr = table.FieldByName("EventEvAddr");
-    Field &eventPort = table.FieldByName("EventPort");
-    Field &schemeName = table.FieldByName("SchemeName");
-    Field &schemeNameDisplay = table.FieldByName("SchemeNameDisplay");
+    Field &fileName = table.FieldByName(PF::kFileName);
+    Field &regNode = table.FieldByName(PF::kRegNode);
+    Field &servAddr = table.FieldByName(PF::kServAddr);
+    Field &eventEvAddr = table.FieldByName(PF::kEventEvAddr);
+    Field &eventPort = table.FieldByName(PF::kEventPort);
+    Field &schemeName = table.FieldByName(PF::kSchemeName);
+    Field &schemeNameDisplay = table.FieldByName(PF::kSchemeNameDisplay);
 
-    for (const std::string &name : FileSystem::FindFiles(folder, ".ini")) {
+    for (const std::string &name : FileSystem::FindFiles(folder, PF::kExtension)) {
         const ScopeExit release([this] { iniFile.reset(); });
         const IniFile &reader = iniFile.emplace(folder + "/" + name);
-        const std::size_t n = reader.ReadSection(kSection).size();
+        const std::size_t n = reader.ReadSection(PF::kSection).size();
         if (n == 0)
             continue;
         table.Append();
         fileName.SetAsString(folder + "/" + name);
         // Which columns are read depends on how many keys the section has,
-        // not on which: a profile of ours has all five.
+        // not on which: a profile of ours has all five, and other programs of
+        // the product read the columns by this same rule.
         if (n >= 1)
-            regNode.SetAsString(reader.ReadString(kSection, "RegNode", ""));
+            regNode.SetAsString(reader.ReadString(PF::kSection, PF::kRegNode, ""));
         if (n >= 2)
-            servAddr.SetAsString(reader.ReadString(kSection, "ServAddr", ""));
+            servAddr.SetAsString(reader.ReadString(PF::kSection, PF::kServAddr, ""));
         if (n >= 3)
-            eventEvAddr.SetAsString(reader.ReadString(kSection, "EventEvAddr", ""));
+            eventEvAddr.SetAsString(reader.ReadString(PF::kSection, PF::kEventEvAddr, ""));
         if (n >= 4)
-            eventPort.SetAsString(reader.ReadString(kSection, "EventPort", ""));
+            eventPort.SetAsString(reader.ReadString(PF::kSection, PF::kEventPort, ""));
         if (n >= 5) {
-            std::string scheme = reader.ReadString(kSection, "SchemeName", "");
+            std::string scheme = reader.ReadString(PF::kSection, PF::kSchemeName, "");
             schemeNameDisplay.SetAsString(scheme + " - " + TrimFileExtension(name));
             schemeName.SetAsString(std::move(scheme));
         }
@@ -164,102 +156,130 @@ void TSysSchemeListManager::GetDirectoryConfigurationListExt(const std::string &
     }
 }
 
-void TSysSchemeListManager::SetUpConfigurationDirrectory(const std::string & /*name*/)
+// ---- Migration -----------------------------------------------------------
+
+bool TSysSchemeListManager::MigrationDue() const
 {
+    return CountIniFiles(_configurationDir) <= 0;
+}
+
+MigrationResult TSysSchemeListManager::SetUpConfigurationDirrectory(const std::string & /*name*/)
+{
+    MigrationResult result;
     const std::string legacyFolder = _configurationDirOld + "/" + kConnectionsFolder + "/";
     if (DirList.empty())
         GetDirectoryConfigurationList(legacyFolder);
     if (DirList.empty())
-        return;
+        return result;
+    const LockDeadline deadline;
     // A copy that fails is passed over: the others still come across.
-    for (const std::string &name : DirList)
-        FileSystem::CopyFileReplacing(legacyFolder + name, _configurationDir + "/" + name);
-    SetActiveScheme("Config.ini");
+    for (const std::string &name : DirList) {
+        if (FileSystem::CopyFileReplacing(legacyFolder + name, _configurationDir + "/" + name))
+            result.copied.push_back(name);
+        else
+            result.failed.push_back(name);
+    }
+    result.activated = SetActiveScheme(kMigratedActive) == 0;
+    return result;
 }
+
+// ---- The active connection pointer ----------------------------------------
 
 int TSysSchemeListManager::SetActiveScheme(const std::string &Filename)
 {
-    // A bare file name only: anything with a separator names no profile.
-    if (Filename.find('/') != std::string::npos)
-        return -1;
-    try {
-        // Profiles written on Windows may differ in letter case from the
-        // name asked for; Windows would have found them. Only a regular file
-        // can be a profile: other programs of the product open the active one
-        // to read it, and a FIFO there would hold them up.
-        const std::string name = FileSystem::FindNameNoCase(_configurationDir, Filename);
-        if (name.empty() || !FileSystem::IsRegularFile(_configurationDir + "/" + name))
-            return -1;
-        if (!reg->OpenKey(_projectPath, true))
-            return -2;
-        const ScopeExit close([this] { reg->CloseKey(); });
-        reg->WriteString(kPointerValue, FileSystem::Trim(_configurationDir + "/" + name));
-        return 0;
-    } catch (const std::exception &) {
-        // The pointer was not written: say so rather than report success.
-        return -2;
-    }
+    return SetActivePointer(Filename).code;
 }
 
-std::string TSysSchemeListManager::ReadActivePointer()
+PointerWrite TSysSchemeListManager::SetActivePointer(const std::string &Filename)
 {
-    if (!reg->OpenKey(_projectPath, false))
-        return {};
-    const ScopeExit close([this] { reg->CloseKey(); });
-    if (!reg->ValueExists(kPointerValue))
-        return {};
-    try {
-        return reg->ReadString(kPointerValue);
-    } catch (const ERegistryException &) {
-        // A value that is not text points nowhere.
-        return {};
-    }
+    // A bare file name only: anything with a separator names no profile.
+    if (Filename.find('/') != std::string::npos)
+        return {-1, {}};
+    // Profiles written on Windows may differ in letter case from the name
+    // asked for; Windows would have found them. Only a regular file can be a
+    // profile: other programs of the product open the active one to read it,
+    // and a FIFO there would hold them up.
+    const std::string name = FileSystem::FindNameNoCase(_configurationDir, Filename);
+    if (name.empty() || !FileSystem::GetPathInfo(_configurationDir + "/" + name).IsFile())
+        return {-1, {}};
+    return Pointer().Write(FileSystem::Trim(_configurationDir + "/" + name));
 }
 
 std::string TSysSchemeListManager::GetActiveScheme(int &errorcode)
 {
     errorcode = 0;
-    std::string result;
-    try {
-        result = ReadActivePointer();
-        if (!FileSystem::FileExists(result))
-            errorcode = -1;
-    } catch (const std::exception &) {
-    }
+    const std::string result = Pointer().Read();
+    if (!FileSystem::FileExists(result))
+        errorcode = -1;
     return result;
 }
 
 std::string TSysSchemeListManager::GetActiveParamName(const std::string &paramname, int &errorcode)
 {
     errorcode = 0;
-    std::string path;
-    try {
-        path = ReadActivePointer();
-    } catch (const std::exception &) {
-    }
+    const std::string path = Pointer().Read();
     if (!FileSystem::FileExists(path)) {
         errorcode = -1;
         return {};
     }
-    return IniFile(path).ReadString(kSection, paramname, "");
+    return IniFile(path).ReadString(PF::kSection, paramname, "");
 }
 
 std::string TSysSchemeListManager::GetActiveSchemeName(int &errorcode)
 {
-    return GetActiveParamName("SchemeName", errorcode);
+    return GetActiveParamName(PF::kSchemeName, errorcode);
 }
 
 std::string TSysSchemeListManager::GetActiveSchemeCaption(int &errorcode)
 {
     errorcode = 0;
-    try {
-        const std::string path = ReadActivePointer();
-        const std::string scheme = GetActiveParamName("SchemeName", errorcode);
-        return scheme + " - " + TrimFileExtension(FileSystem::ExtractFileName(path));
-    } catch (const std::exception &) {
-        errorcode = 0;
-        return {};
-    }
+    const std::string path = Pointer().Read();
+    const std::string scheme = GetActiveParamName(PF::kSchemeName, errorcode);
+    return scheme + " - " + TrimFileExtension(FileSystem::ExtractFileName(path));
+}
+
+PointerWrite TSysSchemeListManager::ActivateProfile(const std::string &path)
+{
+    const LockDeadline deadline;
+    return SetActivePointer(FileSystem::ExtractFileName(path));
+}
+
+bool TSysSchemeListManager::IsActiveProfile(const std::string &path)
+{
+    int errorcode = 0;
+    const std::string pointer = GetActiveScheme(errorcode);
+    return !path.empty() && SamePath(pointer, path);
+}
+
+// ---- Profiles ------------------------------------------------------------
+
+std::string TSysSchemeListManager::ProfilePath(const std::string &connectionName) const
+{
+    return _configurationDir + "/" + ProfileFileName(connectionName);
+}
+
+std::optional<StoredProfile> TSysSchemeListManager::LoadProfile(const std::string &path) const
+{
+    StoredProfile stored;
+    if (FileSystem::ReadRegularFile(path, stored.bytes) != FileSystem::ReadStatus::Ok)
+        return std::nullopt;
+    const IniDocument document = IniDocument::FromBytes(stored.bytes);
+    auto read = [&document](const char *key) { return document.ReadString(PF::kSection, key, ""); };
+    stored.path = path;
+    stored.owner = FileSystem::GetPathInfo(path).owner;
+    stored.regNode = read(PF::kRegNode);
+    stored.profile.name = ConnectionNameOf(path);
+    stored.profile.schemeName = read(PF::kSchemeName);
+    stored.profile.serverAddress = read(PF::kServAddr);
+    stored.profile.eventAddress = read(PF::kEventEvAddr);
+    stored.profile.eventPort = read(PF::kEventPort);
+    return stored;
+}
+
+SaveResult TSysSchemeListManager::SaveProfile(const SaveRequest &request, const SaveConsent &consent)
+{
+    const LockDeadline deadline;
+    return ProfileSaver(_configurationDir).Save(request, consent);
 }
 
 std::string TSysSchemeListManager::AddScheme(const std::string &connectionName, const std::string &schemename,
@@ -267,42 +287,54 @@ std::string TSysSchemeListManager::AddScheme(const std::string &connectionName, 
                                              const std::string &eventerServerAddress,
                                              const std::string &eventerServerPort, const std::string &fpath)
 {
-    CheckConnectionName(connectionName);
-    const IniFile::KeyValues keys = {
-        {"RegNode", "Tolmar7"},
-        {"ServAddr", appServerAddress},
-        {"EventEvAddr", eventerServerAddress},
-        {"EventPort", eventerServerPort},
-        {"SchemeName", schemename},
-    };
-    const std::string path = _configurationDir + "/" + connectionName + std::string(kExtension);
+    SaveConsent consent;
+    consent.replaceOther = true;
+    return SaveProfile({{connectionName, schemename, appServerAddress, eventerServerAddress, eventerServerPort},
+                        fpath, std::nullopt},
+                       consent)
+        .path;
+}
 
-    if (fpath.empty()) {
-        // A new connection replaces a profile of the same name whole, in one step.
-        IniFile(path).WriteStringsFrom({}, kSection, keys);
-        return path;
+DeleteResult TSysSchemeListManager::DeleteProfile(const std::string &path)
+{
+    const LockDeadline deadline;
+    DeleteResult result;
+    int errorcode = 0;
+    const std::string pointer = GetActiveScheme(errorcode);
+    // The pointer moves only when its profile goes, or when it already named
+    // no profile at all.
+    const bool moveActive = errorcode != 0 || SamePath(pointer, path);
+
+    if (!path.empty()) {
+        int error = 0;
+        {
+            const FolderLock lock(FileSystem::ExtractFileDir(path));
+            FileSystem::DeleteFile(path, &error);
+        }
+        if (error == ENOENT) {
+            result.alreadyGone = true;
+        } else if (error != 0) {
+            result.error = "Не удалось удалить соединение «" + ConnectionNameOf(path) + "»:\n" + ErrorText(error);
+            return result;
+        }
     }
-    if (path == fpath || FileSystem::SameFile(path, fpath)) {
-        // The same file, however spelt: an edit in place keeps its other keys.
-        IniFile(fpath).WriteStrings(kSection, keys);
-        return fpath;
+    GetDirectoryConfigurationListExt("");
+    if (!moveActive) {
+        result.activeScheme = pointer;
+        return result;
     }
-    // A rename: the new profile lands first, carrying over what the editor
-    // does not show; the old one goes only after that. A profile that already
-    // has the new name keeps its own other keys.
-    const bool targetWasThere = FileSystem::EntryExists(path);
-    IniFile renamed(path);
-    if (FileSystem::FileExists(path))
-        renamed.WriteStrings(kSection, keys);
-    else
-        renamed.WriteStringsFrom(fpath, kSection, keys);
-    if (!FileSystem::DeleteFile(fpath) && FileSystem::EntryExists(fpath)) {
-        // The old profile may not be removed (in the shared folder, a profile
-        // of another user): the connection would be listed twice. Take back
-        // the profile this rename created and report the profile that stays.
-        if (!targetWasThere)
-            FileSystem::DeleteFile(path);
-        throw EIniFileException("Unable to write to " + fpath);
-    }
-    return path;
+    result.activeScheme = FirstProfileLeft();
+    // With no profile left, the pointer keeps what it held.
+    result.pointer = SetActivePointer(FileSystem::ExtractFileName(result.activeScheme));
+    result.pointerMoved = result.pointer.Written();
+    return result;
+}
+
+std::string TSysSchemeListManager::FirstProfileLeft() const
+{
+    MemTable &table = *_ConfigurationList;
+    if (table.RecordCount() == 0)
+        return {};
+    table.First();
+    return table.FieldByName(PF::kFileName).AsString();
 }

@@ -3,17 +3,48 @@
 // The connection profile store: the one object through which the program
 // finds the profile folders, writes profiles, lists them into the connection
 // catalogue, migrates the profiles of the old per-user folder, and reads and
-// sets the active connection pointer. Nothing is cached between operations:
-// each one reads the disk and the registry afresh.
+// sets the active connection pointer. Every rule of the profile folder lives
+// here (or in the small units beside it), so that the window, the command
+// line and the other programs of the product that link the store follow the
+// same rules. Nothing is cached between operations: each one reads the disk
+// and the registry afresh.
 
 #include "platform/IniFile.h"
 #include "platform/MemTable.h"
 #include "platform/Registry.h"
+#include "store/ActivePointer.h"
+#include "store/ConnectionProfile.h"
+#include "store/ProfileSaver.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// What a delete did, besides removing the file.
+struct DeleteResult {
+    // Why the file system refused the delete, in the program's language;
+    // nothing else was done then. Empty when the profile is gone.
+    std::string error;
+    // Somebody else had removed the profile already; that counts as done.
+    bool alreadyGone = false;
+    // The pointer named the deleted profile (or nothing that exists) and was
+    // moved to another profile.
+    bool pointerMoved = false;
+    // The profile the pointer names afterwards as far as the delete knows:
+    // the one it moved to, else the pointer as it stood; empty when the
+    // pointer was to move but no profile was left.
+    std::string activeScheme;
+    // How writing the pointer went, when it was moved.
+    PointerWrite pointer;
+};
+
+// What the migration copied.
+struct MigrationResult {
+    std::vector<std::string> copied;   // file names
+    std::vector<std::string> failed;   // file names whose copy did not land
+    bool activated = false;            // "Config.ini" was made the active profile
+};
 
 class TSysSchemeListManager {
 public:
@@ -33,8 +64,9 @@ public:
     // Rebuilds the catalogue from `path` (the profile folder when empty).
     void GetDirectoryConfigurationListExt(const std::string &path);
     // Copies the profiles of the old per-user folder into the profile folder
-    // and makes "Config.ini" active. `name` changes nothing.
-    void SetUpConfigurationDirrectory(const std::string &name);
+    // and makes "Config.ini" active, when this migration wrote it or it is the
+    // user's or root's. `name` changes nothing. The result tells what landed.
+    MigrationResult SetUpConfigurationDirrectory(const std::string &name);
 
     // Makes the profile `Filename` (a bare file name in the profile folder)
     // the active one: 0 written, -1 no such profile, -2 not written.
@@ -47,7 +79,8 @@ public:
     std::string GetActiveParamName(const std::string &paramname, int &errorcode);
 
     // Writes a profile (new when `fpath` is empty, else the one at `fpath`,
-    // renamed when `connectionName` changed) and returns the path written.
+    // renamed when `connectionName` changed) and returns the path written:
+    // SaveProfile with consent to replace a profile of the new name.
     // Throws std::invalid_argument for a connection name that is not a file
     // name, EIniFileException when the profile cannot be written.
     std::string AddScheme(const std::string &connectionName, const std::string &schemename,
@@ -60,11 +93,41 @@ public:
 
     std::vector<std::string> DirList;
 
+    // ---- The profile folder's rules, for the window and the command line ----
+
+    // The folder whose profiles this store lists and writes.
+    const std::string &ProfileFolder() const { return _configurationDir; }
+    // Where the profile of a connection of this name lives (nothing is checked).
+    std::string ProfilePath(const std::string &connectionName) const;
+    // The profile at `path`, read afresh; nothing when it cannot be read as a
+    // file (gone, not a file, over the read limit, not ours to read).
+    std::optional<StoredProfile> LoadProfile(const std::string &path) const;
+    // Saves a new, edited or renamed profile (see ProfileSaver::Save): a
+    // conflict not consented to writes nothing and is returned for the caller
+    // to ask about.
+    SaveResult SaveProfile(const SaveRequest &request, const SaveConsent &consent = {});
+    // Deletes the profile at `path` and relists the catalogue. When the
+    // pointer named that profile, or no existing profile at all, it moves to
+    // the first profile left (see DeleteResult). A delete that the file
+    // system refuses changes nothing and tells why.
+    DeleteResult DeleteProfile(const std::string &path);
+    // Makes the profile at `path` the active one (SetActiveScheme with its
+    // file name), telling why when the pointer could not be written.
+    PointerWrite ActivateProfile(const std::string &path);
+    // Whether the pointer names the file at `path`, however either is spelt.
+    bool IsActiveProfile(const std::string &path);
+    // Whether the start-up copy of the old per-user profiles is due: the
+    // profile folder holds no "*.ini" entry at all.
+    bool MigrationDue() const;
+
 private:
     void InitStore();
-    // The stored path of the active profile; empty when there is no key, no
-    // value, or a value that is not text.
-    std::string ReadActivePointer();
+    ActivePointer Pointer();
+    // SetActiveScheme, with the reason when the pointer could not be written.
+    PointerWrite SetActivePointer(const std::string &Filename);
+    // The profile the pointer should move to after a delete: the first of
+    // the catalogue, or nothing when it is empty.
+    std::string FirstProfileLeft() const;
 
     std::string _path;
     std::optional<IniFile> iniFile;   // the reader of one listing step, for that step only

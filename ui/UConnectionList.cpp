@@ -1,50 +1,32 @@
 #include "ui/UConnectionList.h"
 
-#include "platform/FileSystem.h"
-#include "store/UCommonFunctions.h"
+#include "store/ProfileFormat.h"
+#include "store/ProfileName.h"
 #include "store/sysSchemeListManager.h"
 #include "ui/ButtonOutlines.h"
 #include "ui/EAbort.h"
+#include "ui/MessageBoxes.h"
 #include "ui/TApplication.h"
 #include "ui/TDataSource.h"
 #include "ui/UAddScheme.h"
 #include "ui_UConnectionList.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
 const char *const kStatusPrefix = "текущая схема: ";
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
-std::string S(const QString &text) { return text.toStdString(); }
-
-std::string ProfileFolder()
-{
-    return GetCommonAppDataFolder() + "/Tolmar7/Tolmar7Connections";
-}
-
-// Whether two paths name one profile, however they are spelt.
-bool NamesSameFile(const std::string &a, const std::string &b)
-{
-    return a == b || FileSystem::SameFile(a, b);
-}
 
 } // namespace
-
-int CountIniFiles(const std::string &folder)
-{
-    return static_cast<int>(FileSystem::CountFiles(folder, ".ini"));
-}
 
 TfrConnectionList::TfrConnectionList(QWidget *aowner)
     : QWidget(aowner), ui(std::make_unique<Ui::TfrConnectionList>())
 {
     ui->setupUi(this);
-    fsysSchemeListManager = std::make_unique<TSysSchemeListManager>(S(QCoreApplication::applicationFilePath()));
+    fsysSchemeListManager =
+        std::make_unique<TSysSchemeListManager>(QCoreApplication::applicationFilePath().toStdString());
 
     dsConnections = new TDataSource(this);
     dsConnections->setObjectName(QStringLiteral("dsConnections"));
@@ -52,7 +34,7 @@ TfrConnectionList::TfrConnectionList(QWidget *aowner)
     ui->tvConnections->SetDataSource(dsConnections);
 
     // A shared folder without a single profile gets the user's old ones.
-    if (CountIniFiles(ProfileFolder()) <= 0)
+    if (fsysSchemeListManager->MigrationDue())
         fsysSchemeListManager->SetUpConfigurationDirrectory("Tolmar7Connections");
     fsysSchemeListManager->GetDirectoryConfigurationListExt("");
     int errorcode = 0;
@@ -76,7 +58,7 @@ QString TfrConnectionList::getActiveScheme()
 {
     int errorcode = 0;
     const std::string caption = fsysSchemeListManager->GetActiveSchemeCaption(errorcode);
-    activeAppServer = Q(fsysSchemeListManager->GetActiveParamName("ServAddr", errorcode));
+    activeAppServer = Q(fsysSchemeListManager->GetActiveParamName(ProfileFormat::kServAddr, errorcode));
     return Q(caption);
 }
 
@@ -84,7 +66,7 @@ QString TfrConnectionList::getActiveSchemeName()
 {
     int errorcode = 0;
     const std::string name = fsysSchemeListManager->GetActiveSchemeName(errorcode);
-    activeAppServer = Q(fsysSchemeListManager->GetActiveParamName("ServAddr", errorcode));
+    activeAppServer = Q(fsysSchemeListManager->GetActiveParamName(ProfileFormat::kServAddr, errorcode));
     return Q(name);
 }
 
@@ -93,9 +75,9 @@ void TfrConnectionList::SetStatus(const std::string &name)
     ui->lblactiveSchemeName->setText(QString::fromUtf8(kStatusPrefix) + Q(name));
 }
 
-std::string TfrConnectionList::Current(const char *column) const
+std::string TfrConnectionList::CurrentPath() const
 {
-    return fsysSchemeListManager->ConfigurationList()->FieldByName(column).AsString();
+    return fsysSchemeListManager->ConfigurationList()->FieldByName(ProfileFormat::kFileName).AsString();
 }
 
 void TfrConnectionList::ShowEditor()
@@ -103,14 +85,13 @@ void TfrConnectionList::ShowEditor()
     frEditScheme->setGeometry(rect());
     frEditScheme->show();
     frEditScheme->raise();
-    frEditScheme->eConnectionName()->setFocus();
+    frEditScheme->FocusFirstField();
 }
 
 void TfrConnectionList::btAddConfigurationClick()
 {
-    frEditScheme->filepath.clear();
+    frEditScheme->NewProfile();
     active_scheme_edit = false;
-    editedEventEvAddr.clear();
     ShowEditor();
 }
 
@@ -121,38 +102,55 @@ void TfrConnectionList::btEditConnectionClick()
 
 void TfrConnectionList::EditCurrent()
 {
-    const std::string fileName = Current("FILENAME");
-    int errorcode = 0;
+    const std::string path = CurrentPath();
+    if (path.empty()) {
+        // Nothing to edit on an empty list: the panel opens as for a new one.
+        btAddConfigurationClick();
+        return;
+    }
+    // The panel shows the profile as it is on disk now, every key of it.
+    const std::optional<StoredProfile> stored = fsysSchemeListManager->LoadProfile(path);
+    if (!stored) {
+        MessageBoxes::Warn(window(), QStringLiteral("Соединение «%1» больше не доступно: его файл удалён или не читается.")
+                                         .arg(Q(ConnectionNameOf(path))));
+        fsysSchemeListManager->GetDirectoryConfigurationListExt("");
+        return;
+    }
     // The connection counts as active when the pointer names its very file.
-    const std::string pointer = fsysSchemeListManager->GetActiveScheme(errorcode);
-    active_scheme_edit = !fileName.empty() && NamesSameFile(pointer, fileName);
-
-    frEditScheme->filepath = Q(fileName);
-    frEditScheme->eConnectionName()->setText(Q(TrimFileExtension(FileSystem::ExtractFileName(fileName))));
-    frEditScheme->eSchemeName()->setText(Q(Current("SchemeName")));
-    frEditScheme->eAppServerAddress()->setText(Q(Current("ServAddr")));
-    frEditScheme->eEventerPort()->setText(Q(Current("EventPort")));
-    editedEventEvAddr = Current("EventEvAddr");
+    active_scheme_edit = fsysSchemeListManager->IsActiveProfile(path);
+    frEditScheme->EditProfile(*stored);
     ShowEditor();
 }
 
-bool TfrConnectionList::ConfirmOverwrite(const QString &connectionName, const QString &filepath)
+bool TfrConnectionList::AskAbout(SaveConflict conflict, const std::string &connectionName)
 {
-    const std::string target = ProfileFolder() + "/" + S(connectionName) + ".ini";
-    if (!FileSystem::FileExists(target))
+    const QString name = Q(connectionName);
+    switch (conflict) {
+    case SaveConflict::None:
         return true;
-    // Saving a profile under its own name replaces nothing.
-    if (!filepath.isEmpty() && NamesSameFile(target, S(filepath)))
-        return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"),
-                    QStringLiteral("Соединение «%1» уже существует. Заменить его?").arg(connectionName),
-                    QMessageBox::NoButton, window());
-    QPushButton *replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == replace;
+    case SaveConflict::NameTaken:
+        return MessageBoxes::Confirm(window(), QStringLiteral("Соединение «%1» уже существует. Заменить его?").arg(name),
+                                     QStringLiteral("Заменить"));
+    case SaveConflict::ChangedElsewhere:
+        return MessageBoxes::Confirm(window(),
+                                     QStringLiteral("Соединение «%1» изменено в другом окне или другим пользователем. "
+                                                    "Сохранить ваши изменения поверх?")
+                                         .arg(name),
+                                     QStringLiteral("Сохранить"));
+    case SaveConflict::DeletedElsewhere:
+        return MessageBoxes::Confirm(window(),
+                                     QStringLiteral("Соединение «%1» удалено в другом окне или другим пользователем. "
+                                                    "Сохранить его заново?")
+                                         .arg(name),
+                                     QStringLiteral("Сохранить"));
+    }
+    return false;
+}
+
+void TfrConnectionList::Report(const PointerWrite &pointer)
+{
+    if (pointer.code == -2)
+        MessageBoxes::Critical(window(), Q(pointer.message));
 }
 
 void TfrConnectionList::SchemeSaved(QObject *Sender)
@@ -160,17 +158,20 @@ void TfrConnectionList::SchemeSaved(QObject *Sender)
     auto *panel = qobject_cast<TfrEditScheme *>(Sender);
     if (!panel)
         return;
-    const QString connectionName = panel->eConnectionName()->text();
-    if (!ConfirmOverwrite(connectionName, panel->filepath))
-        throw EAbort();   // nothing written; the panel stays as typed
-
-    // A new connection has no event-server address yet; an edited one keeps its own.
-    const std::string eventerServerAddress = panel->filepath.isEmpty() ? std::string() : editedEventEvAddr;
-    const std::string path = fsysSchemeListManager->AddScheme(
-        S(connectionName), S(panel->eSchemeName()->text()), S(panel->eAppServerAddress()->text()),
-        eventerServerAddress, S(panel->eEventerPort()->text()), S(panel->filepath));
+    const ConnectionProfile entered = panel->EnteredProfile();
+    const std::optional<StoredProfile> &edited = panel->EditedProfile();
+    const SaveRequest request = edited ? SaveRequest::Edit(*edited, entered) : SaveRequest::New(entered);
+    SaveConsent consent;
+    SaveResult result;
+    while (!(result = fsysSchemeListManager->SaveProfile(request, consent)).Saved()) {
+        const std::string &name = result.conflict == SaveConflict::NameTaken || !edited ? entered.name
+                                                                                        : edited->profile.name;
+        if (!AskAbout(result.conflict, name))
+            throw EAbort();   // nothing written; the panel stays as typed
+        consent.Allow(result.conflict);
+    }
     if (active_scheme_edit)
-        fsysSchemeListManager->SetActiveScheme(FileSystem::ExtractFileName(path));
+        Report(fsysSchemeListManager->ActivateProfile(result.path));
     int errorcode = 0;
     SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
     active_scheme_edit = false;
@@ -184,42 +185,21 @@ void TfrConnectionList::btDeliteConnectionClick()
 
 void TfrConnectionList::DeleteCurrent()
 {
-    const std::string fileName = Current("FILENAME");
+    const DeleteResult result = fsysSchemeListManager->DeleteProfile(CurrentPath());
+    if (!result.error.empty()) {
+        MessageBoxes::Warn(window(), Q(result.error));
+        return;
+    }
+    activeScheme = Q(result.activeScheme);
+    Report(result.pointer);
     int errorcode = 0;
-    const std::string pointer = fsysSchemeListManager->GetActiveScheme(errorcode);
-    // The pointer moves only when its profile goes, or when it already named
-    // no profile at all.
-    const bool moveActive = errorcode != 0 || NamesSameFile(pointer, fileName);
-
-    if (!fileName.empty()) {
-        std::string reason;
-        if (!FileSystem::DeleteFile(fileName, &reason)) {
-            QMessageBox::warning(window(), QStringLiteral("Внимание!"),
-                                 QStringLiteral("Не удалось удалить соединение «%1»:\n%2")
-                                     .arg(Q(TrimFileExtension(FileSystem::ExtractFileName(fileName))), Q(reason)));
-            return;
-        }
-    }
-    fsysSchemeListManager->GetDirectoryConfigurationListExt("");
-    MemTable &list = *fsysSchemeListManager->ConfigurationList();
-    if (moveActive) {
-        if (list.RecordCount() > 0) {
-            list.First();
-            activeScheme = Q(Current("FILENAME"));
-        } else {
-            activeScheme.clear();
-        }
-        fsysSchemeListManager->SetActiveScheme(FileSystem::ExtractFileName(S(activeScheme)));
-    } else {
-        activeScheme = Q(pointer);
-    }
     SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
 }
 
 void TfrConnectionList::tvConnectionsCellDblClick(const QModelIndex &)
 {
     TApplication::Guard([this] {
-        fsysSchemeListManager->SetActiveScheme(FileSystem::ExtractFileName(Current("FILENAME")));
+        Report(fsysSchemeListManager->ActivateProfile(CurrentPath()));
         int errorcode = 0;
         SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
     });

@@ -3,7 +3,7 @@
 // The program's one working screen: the list of connections with the status
 // line naming the active one, the buttons "Добавить", "Изменить" and
 // "Удалить", and the editor panel shown over it to add or edit a connection.
-// It owns the profile store and is its only caller.
+// It owns the profile store and asks it for every rule of the profile folder.
 
 #include "ui/CellViewInfo.h"
 #include "ui/FlatButton.h"
@@ -20,10 +20,9 @@ class TSysSchemeListManager;
 class TfrEditScheme;
 class TDataSource;
 class QPainter;
+struct PointerWrite;
+enum class SaveConflict;
 namespace Ui { class TfrConnectionList; }
-
-// The number of "*.ini" entries of a folder, by name alone.
-int CountIniFiles(const std::string &folder);
 
 class TfrConnectionList : public QWidget {
     Q_OBJECT
@@ -71,18 +70,17 @@ private:
     void DeleteCurrent();
     void SchemeSaved(QObject *Sender);
     void SetStatus(const std::string &name);
-    // The current record's value of a catalogue column.
-    std::string Current(const char *column) const;
-    // Asks before a save replaces another profile; false when the user declines.
-    bool ConfirmOverwrite(const QString &connectionName, const QString &filepath);
+    // The file of the catalogue's current record; empty on an empty list.
+    std::string CurrentPath() const;
+    // Whether the user lets a save go ahead despite `conflict`.
+    bool AskAbout(SaveConflict conflict, const std::string &connectionName);
+    // Tells the user when the pointer could not be written.
+    void Report(const PointerWrite &pointer);
 
     std::unique_ptr<Ui::TfrConnectionList> ui;
     std::unique_ptr<TSysSchemeListManager> fsysSchemeListManager;
     TDataSource *dsConnections = nullptr;   // owned as a child object
     TfrEditScheme *frEditScheme = nullptr;  // owned as a child widget
     bool active_scheme_edit = false;
-    // The event-server address of the profile being edited: the panel has no
-    // field for it, and a save must not lose it.
-    std::string editedEventEvAddr;
     QColor color_;
 };

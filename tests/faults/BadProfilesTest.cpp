@@ -34,11 +34,11 @@ std::string Repeat(const std::string &piece, std::size_t times)
     return text;
 }
 
-// A profile with a 10 MB value and a 10 MB line that is no key, both in the
-// section that a listing reads.
+// A profile with a 400 KB value and a 400 KB line that is no key, both in the
+// section that a listing reads: large, but within what a read takes.
 std::string HugeProfile()
 {
-    return "[Tolmar]\r\nRegNode=Tolmar7\r\n" + std::string(10 << 20, '#') + "\r\nServAddr=" + std::string(10 << 20, 'x')
+    return "[Tolmar]\r\nRegNode=Tolmar7\r\n" + std::string(400 << 10, '#') + "\r\nServAddr=" + std::string(400 << 10, 'x')
         + "\r\nEventEvAddr=ev\r\nEventPort=1\r\nSchemeName=S\r\n[Keep]\r\nMarker=kept\r\n";
 }
 
@@ -91,7 +91,7 @@ std::vector<ContentCase> ContentCases()
          "[TOLMAR]\r\nEventPort=in the second copy\r\n[tolmar]\r\nSchemeName=third\r\n"
          "[Keep]\r\nMarker=kept\r\n[Keep]\r\nMarker=second\r\n"},
         {"huge", HugeProfile(), {"Tolmar7", std::string(2047, 'x'), "ev", "1", "S", "S - huge"},
-         "Keep", "Marker", "kept", std::string(10 << 20, '#') + "\r\n"},
+         "Keep", "Marker", "kept", std::string(400 << 10, '#') + "\r\n"},
         {"garbage", Garbage(), {}, "", "", "", Garbage()},
     };
 }

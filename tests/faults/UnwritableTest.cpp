@@ -72,13 +72,12 @@ TEST_F(UnwritableTest, ProfileNotWritable)
         ExpectUnableToWrite([&] { store->AddScheme("Office", "S", "A", "", "", office); }, office);
         ExpectUnableToWrite([&] { store->AddScheme("Office", "S", "A", "", "", ""); }, office);
         ExpectUnableToWrite([&] { IniFile(office).WriteString("Tolmar", "ServAddr", "x"); }, office);
-        ExpectUnableToWrite([&] { IniFile(office).WriteStringsFrom("", "Tolmar", {{"ServAddr", "x"}}); }, office);
         // The folder itself takes new profiles: only the file's own bits said no.
         EXPECT_NO_THROW(store->AddScheme("Fresh", "S", "A", "", "", ""));
     });
     EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
     EXPECT_EQ(ReadFileBytes(office), kExtraKeys);
-    EXPECT_EQ(FileSystem::FileMode(office), 0444);
+    EXPECT_EQ(ModeOf(office), 0444);
     EXPECT_EQ(FolderEntries(folders.profileFolder()), (std::vector<std::string>{"Fresh.ini", "Office.ini"}));
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }

@@ -222,46 +222,47 @@ protected:
     TempDir elsewhere_;
 };
 
+bool IsFolder(const std::string &path)
+{
+    return FileSystem::GetPathInfo(path).IsDirectory();
+}
+
 // --- Existence ---------------------------------------------------------------
 
-struct ExistsCase {
-    const char *name;
-    Kind kind;
-    bool file;
-    bool folder;
-};
-
-const ExistsCase kExists[] = {
-    {"plain.ini", Kind::File, true, false},
-    {"folder.ini", Kind::Folder, false, true},
-    {"to-file.ini", Kind::LinkToFile, true, false},
-    {"to-folder.ini", Kind::LinkToFolder, false, true},
-    {"dangling.ini", Kind::DanglingLink, false, false},
-    {"pipe.ini", Kind::Fifo, true, false},
-};
-
-TEST_F(FileSystemTest, ExistenceFollowsLinks)
+TEST_F(FileSystemTest, PathInfoTellsWhatThePathLeadsTo)
 {
-    for (const auto &c : kExists) {
+    using FileSystem::PathType;
+    const struct {
+        const char *name;
+        Kind kind;
+        PathType type;
+        bool link;
+    } cases[] = {
+        {"plain.ini", Kind::File, PathType::File, false},
+        {"folder.ini", Kind::Folder, PathType::Directory, false},
+        {"to-file.ini", Kind::LinkToFile, PathType::File, true},
+        {"to-folder.ini", Kind::LinkToFolder, PathType::Directory, true},
+        {"dangling.ini", Kind::DanglingLink, PathType::None, true},
+        {"pipe.ini", Kind::Fifo, PathType::Other, false},
+    };
+    for (const auto &c : cases) {
         const std::string path = make(c.name, c.kind);
-        EXPECT_EQ(FileSystem::FileExists(path), c.file) << c.name;
-        EXPECT_EQ(FileSystem::DirectoryExists(path), c.folder) << c.name;
-        // Only a file's contents can be a profile: a FIFO is no regular file.
-        EXPECT_EQ(FileSystem::IsRegularFile(path), c.kind == Kind::File || c.kind == Kind::LinkToFile) << c.name;
+        const FileSystem::PathInfo info = FileSystem::GetPathInfo(path);
+        EXPECT_EQ(info.type, c.type) << c.name;
+        EXPECT_EQ(info.isLink, c.link) << c.name;
         // Something stands under every one of these names, a dangling link too.
-        EXPECT_TRUE(FileSystem::EntryExists(path)) << c.name;
+        EXPECT_TRUE(info.EntryExists()) << c.name;
+        // A file exists for the store when it is anything but a folder.
+        EXPECT_EQ(FileSystem::FileExists(path), c.type == PathType::File || c.type == PathType::Other) << c.name;
     }
-    EXPECT_FALSE(FileSystem::IsRegularFile(""));
-    EXPECT_FALSE(FileSystem::EntryExists(dir_ / "missing.ini"));
-    EXPECT_FALSE(FileSystem::FileExists(""));
-    EXPECT_FALSE(FileSystem::DirectoryExists(""));
-    EXPECT_FALSE(FileSystem::FileExists(dir_ / "missing.ini"));
-    EXPECT_FALSE(FileSystem::DirectoryExists(dir_ / "missing"));
-    EXPECT_FALSE(FileSystem::FileExists(dir_ / "plain.ini/below"));
+    for (const std::string &path : {std::string(), dir_ / "missing.ini", dir_ / "plain.ini/below"}) {
+        EXPECT_FALSE(FileSystem::GetPathInfo(path).EntryExists()) << path;
+        EXPECT_FALSE(FileSystem::FileExists(path)) << path;
+    }
 }
 
 // The copy and the replacement pass these bits on, special bits included.
-TEST_F(FileSystemTest, FileModeGivesThePermissionBitsOfTheTarget)
+TEST_F(FileSystemTest, PathInfoGivesThePermissionBitsAndOwnerOfTheTarget)
 {
     const struct {
         const char *name;
@@ -276,12 +277,13 @@ TEST_F(FileSystemTest, FileModeGivesThePermissionBitsOfTheTarget)
     for (const auto &c : cases) {
         const std::string path = make(c.name, c.kind);
         ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0) << c.name;
-        EXPECT_EQ(FileSystem::FileMode(path), c.mode) << c.name;
+        const FileSystem::PathInfo info = FileSystem::GetPathInfo(path);
+        EXPECT_EQ(info.mode, c.mode) << c.name;
+        EXPECT_EQ(info.owner, ::geteuid()) << c.name;
     }
     make("dangling.ini", Kind::DanglingLink);
-    EXPECT_EQ(FileSystem::FileMode(dir_ / "dangling.ini"), -1);
-    EXPECT_EQ(FileSystem::FileMode(dir_ / "missing.ini"), -1);
-    EXPECT_EQ(FileSystem::FileMode(""), -1);
+    EXPECT_EQ(FileSystem::GetPathInfo(dir_ / "dangling.ini").mode, -1);
+    EXPECT_EQ(FileSystem::GetPathInfo(dir_ / "missing.ini").mode, -1);
 }
 
 // --- ForceDirectories --------------------------------------------------------
@@ -290,15 +292,15 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesEveryMissingFolder)
 {
     const std::string deep = dir_ / "Tolmar7/Tolmar7Connections/Профили";
     EXPECT_TRUE(FileSystem::ForceDirectories(deep));
-    EXPECT_TRUE(FileSystem::DirectoryExists(deep));
+    EXPECT_TRUE(IsFolder(deep));
     // Once more: it exists already, which is success too.
     EXPECT_TRUE(FileSystem::ForceDirectories(deep));
     EXPECT_TRUE(FileSystem::ForceDirectories(dir_ / "trailing/separator/"));
-    EXPECT_TRUE(FileSystem::DirectoryExists(dir_ / "trailing/separator"));
+    EXPECT_TRUE(IsFolder(dir_ / "trailing/separator"));
 
     make("linked", Kind::LinkToFolder);
     EXPECT_TRUE(FileSystem::ForceDirectories(dir_ / "linked/below"));
-    EXPECT_TRUE(FileSystem::DirectoryExists(elsewhere_ / "linked/below"));
+    EXPECT_TRUE(IsFolder(elsewhere_ / "linked/below"));
 }
 
 TEST_F(FileSystemTest, ForceDirectoriesFailsWhereAFileStandsInTheWay)
@@ -308,7 +310,7 @@ TEST_F(FileSystemTest, ForceDirectoriesFailsWhereAFileStandsInTheWay)
     for (const char *name : {"file", "file/below", "file/below/deeper", "dangling", "dangling/below"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(FileSystem::ForceDirectories(dir_ / name));
-        EXPECT_FALSE(FileSystem::DirectoryExists(dir_ / name));
+        EXPECT_FALSE(IsFolder(dir_ / name));
     }
     EXPECT_FALSE(FileSystem::ForceDirectories(""));
     EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"dangling", "file"}));
@@ -330,8 +332,9 @@ TEST_F(FileSystemTest, DeleteFileRemovesFilesAndLinksButNotTheirTargets)
     };
     for (const auto &c : cases) {
         const std::string path = make(c.name, c.kind);
-        std::string error = "untouched";
+        int error = -1;
         EXPECT_TRUE(FileSystem::DeleteFile(path, &error)) << c.name << ": " << error;
+        EXPECT_EQ(error, 0);
     }
     EXPECT_TRUE(FolderEntries(dir_.path()).empty());
     EXPECT_EQ(ReadFileBytes(elsewhere_ / "to-file.ini"), "data");
@@ -342,15 +345,19 @@ TEST_F(FileSystemTest, DeleteFileRefusesMissingFilesAndFoldersWithAReason)
     make("folder.ini", Kind::Folder);
     make("folder.ini/inside.ini", Kind::File);
     make("empty-folder", Kind::Folder);
-    for (const char *name : {"missing.ini", "folder.ini", "empty-folder", "missing/below.ini"}) {
+    const struct {
+        const char *name;
+        int error;
+    } cases[] = {{"missing.ini", ENOENT}, {"folder.ini", EISDIR}, {"empty-folder", EISDIR}, {"missing/below.ini", ENOENT}};
+    for (const auto &[name, expected] : cases) {
         SCOPED_TRACE(name);
-        std::string error;
+        int error = 0;
         EXPECT_FALSE(FileSystem::DeleteFile(dir_ / name, &error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error, expected);
         EXPECT_FALSE(FileSystem::DeleteFile(dir_ / name));   // no reason wanted
     }
-    EXPECT_TRUE(FileSystem::DirectoryExists(dir_ / "folder.ini"));
-    EXPECT_TRUE(FileSystem::DirectoryExists(dir_ / "empty-folder"));
+    EXPECT_TRUE(IsFolder(dir_ / "folder.ini"));
+    EXPECT_TRUE(IsFolder(dir_ / "empty-folder"));
     EXPECT_EQ(ReadFileBytes(dir_ / "folder.ini/inside.ini"), "data");
 }
 
@@ -367,7 +374,7 @@ TEST_F(FileSystemTest, CreateEmptyFileCreatesOrTruncates)
     ASSERT_EQ(::chmod(full.c_str(), 0640), 0);
     FileSystem::CreateEmptyFile(full);
     EXPECT_EQ(ReadFileBytes(full), "");
-    EXPECT_EQ(FileSystem::FileMode(full), 0640);
+    EXPECT_EQ(ModeOf(full), 0640);
 }
 
 // A FIFO under a profile's name in the shared folder must not hang the
@@ -389,7 +396,7 @@ TEST_F(FileSystemTest, CreateEmptyFileThrowsWhenItCannot)
         });
         EXPECT_EQ(answer, std::optional<char>('E')) << "'C': no exception, none: blocked";
     }
-    EXPECT_FALSE(FileSystem::DirectoryExists(dir_ / "missing"));
+    EXPECT_FALSE(IsFolder(dir_ / "missing"));
     EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"folder.ini", "pipe.ini", "socket.ini"}));
 }
 
@@ -417,7 +424,7 @@ TEST_F(FileSystemTest, CopyReplacesTheTargetWithBytesAndMode)
 
     ASSERT_TRUE(FileSystem::CopyFileReplacing(source, target));
     EXPECT_EQ(ReadFileBytes(target), bytes);
-    EXPECT_EQ(FileSystem::FileMode(target), 0640);
+    EXPECT_EQ(ModeOf(target), 0640);
     EXPECT_EQ(ReadFileBytes(dir_ / "old-target"), "old");
     EXPECT_EQ(ReadFileBytes(source), bytes);
     EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"old-target", "source.ini", "target.ini"}));
@@ -426,7 +433,7 @@ TEST_F(FileSystemTest, CopyReplacesTheTargetWithBytesAndMode)
     const std::string other = elsewhere_ / "copy.ini";
     ASSERT_TRUE(FileSystem::CopyFileReplacing(source, other));
     EXPECT_EQ(ReadFileBytes(other), bytes);
-    EXPECT_EQ(FileSystem::FileMode(other), 0640);
+    EXPECT_EQ(ModeOf(other), 0640);
     EXPECT_EQ(FolderEntries(elsewhere_.path()), std::vector<std::string>{"copy.ini"});
 }
 
@@ -460,7 +467,7 @@ TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAsItWas)
         });
         EXPECT_EQ(answer, std::optional<char>('0')) << "'1': copied, none: blocked";
         EXPECT_EQ(ReadFileBytes(target), "old");
-        EXPECT_EQ(FileSystem::FileMode(target), 0600);
+        EXPECT_EQ(ModeOf(target), 0600);
         EXPECT_EQ(FolderEntries(dir_.path()), before);
         EXPECT_TRUE(FolderEntries(dir_ / "folder.ini").empty());
     }
@@ -559,7 +566,7 @@ TEST_F(FileSystemTest, ReplaceKeepsTheModeOfTheFileItReplaces)
         ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
         FileSystem::ReplaceFileAtomically(path, "new");
         EXPECT_EQ(ReadFileBytes(path), "new");
-        EXPECT_EQ(FileSystem::FileMode(path), mode);
+        EXPECT_EQ(ModeOf(path), mode);
         ASSERT_EQ(::unlink(path.c_str()), 0);
     }
 }
@@ -573,7 +580,7 @@ TEST_F(FileSystemTest, ReplaceGivesANewFileTheUmasksMode)
             const UmaskScope umask(mask);
             FileSystem::ReplaceFileAtomically(path, "new");
         }
-        EXPECT_EQ(FileSystem::FileMode(path), static_cast<int>(0666 & ~mask));
+        EXPECT_EQ(ModeOf(path), static_cast<int>(0666 & ~mask));
         ASSERT_EQ(::unlink(path.c_str()), 0);
     }
 }
@@ -582,10 +589,10 @@ TEST_F(FileSystemTest, ReplaceTakesAnExplicitMode)
 {
     const std::string path = make("profile.ini", Kind::File, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    FileSystem::ReplaceFileAtomically(path, "new", 0600);
-    EXPECT_EQ(FileSystem::FileMode(path), 0600);
-    FileSystem::ReplaceFileAtomically(dir_ / "other.ini", "new", 0640);
-    EXPECT_EQ(FileSystem::FileMode(dir_ / "other.ini"), 0640);
+    FileSystem::ReplaceFileAtomically(path, "new", {.mode = 0600});
+    EXPECT_EQ(ModeOf(path), 0600);
+    FileSystem::ReplaceFileAtomically(dir_ / "other.ini", "new", {.mode = 0640});
+    EXPECT_EQ(ModeOf(dir_ / "other.ini"), 0640);
 }
 
 TEST_F(FileSystemTest, FailedReplaceThrowsAndLeavesNoTemporaryFile)
@@ -626,37 +633,39 @@ TEST_F(FileSystemTest, ReadReturnsTheWholeFile)
         SCOPED_TRACE(c.name);
         const std::string path = make(c.name, c.kind, c.bytes);
         std::string read = "stale";
-        ASSERT_TRUE(FileSystem::ReadRegularFile(path, read));
+        ASSERT_EQ(FileSystem::ReadRegularFile(path, read), FileSystem::ReadStatus::Ok);
         EXPECT_EQ(read, c.bytes);
     }
 }
 
 TEST_F(FileSystemTest, ReadRefusesAtOnceAnythingButARegularFile)
 {
+    using FileSystem::ReadStatus;
     const struct {
         const char *name;
         Kind kind;
+        ReadStatus status;
     } cases[] = {
-        {"pipe.ini", Kind::Fifo},
-        {"socket.ini", Kind::Socket},
-        {"folder.ini", Kind::Folder},
-        {"to-folder.ini", Kind::LinkToFolder},
-        {"dangling.ini", Kind::DanglingLink},
+        {"pipe.ini", Kind::Fifo, ReadStatus::NotAFile},
+        {"socket.ini", Kind::Socket, ReadStatus::NotAFile},
+        {"folder.ini", Kind::Folder, ReadStatus::NotAFile},
+        {"to-folder.ini", Kind::LinkToFolder, ReadStatus::NotAFile},
+        {"dangling.ini", Kind::DanglingLink, ReadStatus::Missing},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = make(c.name, c.kind);
         const auto answer = AnswerFromChild([&] {
             std::string read = "stale";
-            const bool ok = FileSystem::ReadRegularFile(path, read);
-            return ok ? 'T' : (read.empty() ? 'F' : 'S');
+            const ReadStatus status = FileSystem::ReadRegularFile(path, read);
+            return status == c.status ? (read.empty() ? 'F' : 'S') : 'W';
         });
         EXPECT_EQ(answer, std::optional<char>('F'))
-            << "'T': read succeeded, 'S': false but stale bytes kept, none: blocked";
+            << "'W': another status, 'S': stale bytes kept, none: blocked";
     }
     std::string read;
-    EXPECT_FALSE(FileSystem::ReadRegularFile(dir_ / "missing.ini", read));
-    EXPECT_FALSE(FileSystem::ReadRegularFile("", read));
+    EXPECT_EQ(FileSystem::ReadRegularFile(dir_ / "missing.ini", read), ReadStatus::Missing);
+    EXPECT_EQ(FileSystem::ReadRegularFile("", read), ReadStatus::Missing);
 }
 
 // --- FindFiles ---------------------------------------------------------------
@@ -786,9 +795,9 @@ TEST_F(FileSystemTest, FindNameNoCaseTakesOneOfSeveralSpellings)
     EXPECT_TRUE(found == "CONFIG.INI" || found == "config.Ini") << found;
 }
 
-// --- SameFile ----------------------------------------------------------------
+// --- SameFileAs ----------------------------------------------------------------
 
-TEST_F(FileSystemTest, SameFileComparesDeviceAndInode)
+TEST_F(FileSystemTest, SameFileAsComparesDeviceAndInode)
 {
     make("a", Kind::Folder);
     make("a/b.ini", Kind::File);
@@ -812,8 +821,10 @@ TEST_F(FileSystemTest, SameFileComparesDeviceAndInode)
         {"a/missing.ini", "a/other-missing.ini", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(FileSystem::SameFile(dir_ / c.a, dir_ / c.b), c.same) << c.a << " vs " << c.b;
-        EXPECT_EQ(FileSystem::SameFile(dir_ / c.b, dir_ / c.a), c.same) << c.b << " vs " << c.a;
+        const auto a = FileSystem::GetPathInfo(dir_ / c.a);
+        const auto b = FileSystem::GetPathInfo(dir_ / c.b);
+        EXPECT_EQ(a.SameFileAs(b), c.same) << c.a << " vs " << c.b;
+        EXPECT_EQ(b.SameFileAs(a), c.same) << c.b << " vs " << c.a;
     }
 }
 
@@ -918,7 +929,7 @@ TEST_F(FileSystemTest, FolderLockGivesUpOnAHolderThatNeverLetsGo)
     // Each lock opens the folder anew, so two in one process contend like two copies.
     const FolderLock held(dir_.path());
     ASSERT_TRUE(held.owns());
-    const FolderLock waiting(dir_.path(), std::chrono::milliseconds(30));
+    const FolderLock waiting(dir_.path(), std::chrono::steady_clock::now() + std::chrono::milliseconds(30));
     EXPECT_FALSE(waiting.owns());
 }
 

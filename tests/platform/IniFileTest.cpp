@@ -36,12 +36,6 @@ std::string CopyFixture(const TempDir &dir, const std::string &fixture, const st
     return path;
 }
 
-int ModeOf(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
-
 // Runs `write`, which must fail with the message the profile screens show.
 void ExpectUnableToWrite(const std::function<void()> &write, const std::string &path)
 {
@@ -304,7 +298,7 @@ TEST(IniFileWrite, RefusesLineBreaksBeforeTouchingTheDisk)
     // A bad pair later in the batch stops the good ones before it too.
     EXPECT_THROW(file.WriteStrings("A", {{"One", "ok"}, {"Two", "x\ny=1"}}), std::invalid_argument);
     EXPECT_THROW(file.WriteStrings("A\nB", {{"One", "ok"}}), std::invalid_argument);
-    EXPECT_THROW(file.WriteStringsFrom("", "A", {{"k=j", "ok"}}), std::invalid_argument);
+    EXPECT_THROW(file.WriteStrings("A", {{"k=j", "ok"}}), std::invalid_argument);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"x.ini"});
     EXPECT_EQ(file.ReadString("A", "One", ""), "1");
@@ -347,8 +341,6 @@ TEST(IniFileWrite, FailuresLeaveTheFolderAsItWas)
         const std::vector<std::string> before = FolderEntries(dir.path());
         IniFile file(path);
         ExpectUnableToWrite([&] { file.WriteString("Tolmar", "RegNode", "x"); }, path);
-        ExpectUnableToWrite([&] { file.WriteStringsFrom(dir / "other.ini", "Tolmar", {{"RegNode", "x"}}); },
-                            path);
         EXPECT_EQ(FolderEntries(dir.path()), before);
         EXPECT_EQ(ReadFileBytes(dir / "other.ini"), "[A]\r\n");
     }
@@ -382,69 +374,6 @@ TEST(IniFileWrite, PermissionBitsAreHonoured)
                         lockedFolder + "/x.ini");
     EXPECT_EQ(FolderEntries(lockedFolder), std::vector<std::string>{"x.ini"});
     EXPECT_EQ(ReadFileBytes(lockedFolder + "/x.ini"), "[Tolmar]\r\n");
-}
-
-TEST(IniFileWriteFrom, EmptyTemplateWritesTheWholeFileAnew)
-{
-    const TempDir dir;
-    const std::string path = CopyFixture(dir, "cp1251.ini");
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    IniFile file(path);
-    EXPECT_EQ(file.ReadString("Прочее", "Ключ", ""), "значение");
-    file.WriteStringsFrom("", "Tolmar", {{"RegNode", "Tolmar7"}, {"Server", "db1"}});
-    EXPECT_EQ(ReadFileBytes(path), "[Tolmar]\r\nRegNode=Tolmar7\r\nServer=db1\r\n");
-    EXPECT_EQ(ModeOf(path), 0640);
-    EXPECT_EQ(file.ReadString("Прочее", "Ключ", kDefault), kDefault);
-}
-
-TEST(IniFileWriteFrom, TemplateCarriesItsKeysAndMode)
-{
-    const TempDir dir;
-    const std::string source = CopyFixture(dir, "cp1251.ini", "old.ini");
-    ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
-    const std::string sourceBytes = ReadFileBytes(source);
-    const std::string target = dir / "new.ini";
-
-    IniFile file(target);
-    file.WriteStringsFrom(source, "Tolmar", {{"RegNode", "Север"}});
-    EXPECT_EQ(ReadFileBytes(target),
-              "; \xCF\xF0\xEE\xF4\xE8\xEB\xFC \xF1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xFF\r\n"
-              "[Tolmar]\r\n"
-              "RegNode=\xD1\xE5\xE2\xE5\xF0\r\n"
-              "Description=\xC1\xF3\xF5\xE3\xE0\xEB\xF2\xE5\xF0\xE8\xFF \"\xD1\xE5\xE2\xE5\xF0\"\r\n"
-              "[\xCF\xF0\xEE\xF7\xE5\xE5]\r\n"
-              "\xCA\xEB\xFE\xF7=\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n");
-    EXPECT_EQ(ModeOf(target), 0600);
-    EXPECT_EQ(ReadFileBytes(source), sourceBytes);
-    EXPECT_EQ(file.ReadString("Прочее", "Ключ", ""), "значение");
-    EXPECT_EQ((FolderEntries(dir.path())), (std::vector<std::string>{"new.ini", "old.ini"}));
-}
-
-TEST(IniFileWriteFrom, ExistingFileKeepsItsOwnMode)
-{
-    const TempDir dir;
-    const std::string source = dir / "old.ini";
-    WriteFileBytes(source, "[Tolmar]\r\nServer=db1\r\n");
-    ASSERT_EQ(::chmod(source.c_str(), 0600), 0);
-    const std::string target = dir / "new.ini";
-    WriteFileBytes(target, "[Stale]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-    IniFile(target).WriteStringsFrom(source, "Tolmar", {{"RegNode", "x"}});
-    EXPECT_EQ(ReadFileBytes(target), "[Tolmar]\r\nServer=db1\r\nRegNode=x\r\n");
-    EXPECT_EQ(ModeOf(target), 0644);
-}
-
-TEST(IniFileWriteFrom, MissingTemplateStartsFromNothingButAnUnreadableOneFails)
-{
-    const TempDir dir;
-    const std::string target = dir / "new.ini";
-    IniFile(target).WriteStringsFrom(dir / "gone.ini", "Tolmar", {{"RegNode", "x"}});
-    EXPECT_EQ(ReadFileBytes(target), "[Tolmar]\r\nRegNode=x\r\n");
-
-    std::filesystem::create_directory(dir / "folder.ini");
-    ExpectUnableToWrite([&] { IniFile(target).WriteStringsFrom(dir / "folder.ini", "Tolmar", {{"k", "v"}}); },
-                        target);
-    EXPECT_EQ(ReadFileBytes(target), "[Tolmar]\r\nRegNode=x\r\n");
 }
 
 } // namespace

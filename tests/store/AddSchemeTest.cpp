@@ -97,6 +97,28 @@ TEST_F(AddSchemeTest, ProfileWithUpperCaseExtensionIsRenamedToIni)
     EXPECT_NE(ReadFileBytes(path).find("Timeout=30"), std::string::npos);
 }
 
+TEST_F(AddSchemeTest, RenameKeepsTheOldFilesEncodingAndEveryOtherByte)
+{
+    const std::string old = Profile("Office.ini", ReadFileBytes(FixturePath("ini/cp1251.ini")));
+    const std::string path = store->AddScheme("Север", "MAIN", "A", "", "P", old);
+    // Windows-1251 throughout: the new keys are encoded like the lines around them.
+    EXPECT_EQ(ReadFileBytes(path),
+              "; \xCF\xF0\xEE\xF4\xE8\xEB\xFC \xF1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xFF\r\n"
+              "[Tolmar]\r\n"
+              "RegNode=Tolmar7\r\n"
+              "Description=\xC1\xF3\xF5\xE3\xE0\xEB\xF2\xE5\xF0\xE8\xFF \"\xD1\xE5\xE2\xE5\xF0\"\r\n"
+              "ServAddr=A\r\nEventEvAddr=\r\nEventPort=P\r\nSchemeName=MAIN\r\n"
+              "[\xCF\xF0\xEE\xF7\xE5\xE5]\r\n"
+              "\xCA\xEB\xFE\xF7=\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n");
+    EXPECT_FALSE(FileSystem::FileExists(old));
+}
+
+TEST_F(AddSchemeTest, RenameOfAProfileAlreadyGoneWritesTheFiveKeys)
+{
+    const std::string path = store->AddScheme("Branch", "MAIN", "A", "", "P", folders.profileFolder() + "/Gone.ini");
+    EXPECT_EQ(ReadFileBytes(path), ProfileText("A", "", "P", "MAIN"));
+}
+
 TEST_F(AddSchemeTest, FailedRenameLeavesTheOldProfileUntouched)
 {
     const std::string old = Profile("Office.ini", kExtraKeys);
@@ -177,9 +199,9 @@ TEST_F(AddSchemeTest, WritingKeepsTheProfilesMode)
     const std::string path = Profile("Office.ini", kExtraKeys);
     ::chmod(path.c_str(), 0640);
     store->AddScheme("Office", "MAIN", "A", "", "P", path);
-    EXPECT_EQ(FileSystem::FileMode(path), 0640);
+    EXPECT_EQ(ModeOf(path), 0640);
     const std::string renamed = store->AddScheme("Branch", "MAIN", "A", "", "P", path);
-    EXPECT_EQ(FileSystem::FileMode(renamed), 0640);
+    EXPECT_EQ(ModeOf(renamed), 0640);
 }
 
 TEST_F(AddSchemeTest, NoTemporaryFileIsLeftBeside)

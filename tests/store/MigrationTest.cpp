@@ -73,7 +73,7 @@ TEST_F(MigrationTest, ReplacesAProfileOfTheSameNameAndKeepsItsMode)
     WriteFileBytes(Current("A.ini"), ProfileText("current", "", "", "SA"));
     store->SetUpConfigurationDirrectory("");
     EXPECT_EQ(ReadFileBytes(Current("A.ini")), ProfileText("legacy", "", "", "SA"));
-    EXPECT_EQ(FileSystem::FileMode(Current("A.ini")), 0440);
+    EXPECT_EQ(ModeOf(Current("A.ini")), 0440);
 }
 
 TEST_F(MigrationTest, TheArgumentChangesNothing)

@@ -7,11 +7,11 @@
 TEST(StoreSetUp, CreatesTheSharedProfileFolderWithEveryFolderAbove)
 {
     TestFolders folders;
-    ASSERT_FALSE(FileSystem::DirectoryExists(folders.commonAppData()));
+    ASSERT_FALSE(FileSystem::GetPathInfo(folders.commonAppData()).IsDirectory());
     TSysSchemeListManager store("/opt/tolmar7/bin/tool");
-    EXPECT_TRUE(FileSystem::DirectoryExists(folders.profileFolder()));
+    EXPECT_TRUE(FileSystem::GetPathInfo(folders.profileFolder()).IsDirectory());
     // The per-user folders are only ever read, never made.
-    EXPECT_FALSE(FileSystem::DirectoryExists(folders.userAppData()));
+    EXPECT_FALSE(FileSystem::GetPathInfo(folders.userAppData()).IsDirectory());
 }
 
 TEST(StoreSetUp, LeavesAnExistingFolderAndItsProfilesAlone)

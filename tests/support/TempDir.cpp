@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,6 +54,12 @@ TestFolders::TestFolders()
 TestFolders::~TestFolders()
 {
     ShellFolders::SetTestRoot({});
+}
+
+int ModeOf(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 std::string TestFolders::commonAppData() const { return root_ / "common-data"; }

@@ -46,6 +46,8 @@ private:
 // Whole-file helpers for assertions and fixtures.
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, std::string_view bytes);
+// The permission bits of what the path leads to (links followed), or -1.
+int ModeOf(const std::string &path);
 // The names of every entry of a folder, sorted; empty for a missing folder.
 std::vector<std::string> FolderEntries(const std::string &folder);
 // A Unix-domain socket at `path`, an entry that is neither file nor folder.

@@ -15,9 +15,9 @@ class ConnectionListTest : public ScreenTest {
 protected:
     void Save(const QString &connection, const QString &scheme, const QString &server)
     {
-        Type(Editor()->eConnectionName(), connection);
-        Type(Editor()->eSchemeName(), scheme);
-        Type(Editor()->eAppServerAddress(), server);
+        Type(EditorField("eConnectionName"), connection);
+        Type(EditorField("eSchemeName"), scheme);
+        Type(EditorField("eAppServerAddress"), server);
         Click(EditorButton("btAddConfiguration"));
     }
     std::string Path(const std::string &name) const { return folders.profileFolder() + "/" + name + ".ini"; }
@@ -73,7 +73,7 @@ TEST_F(ConnectionListTest, AddWritesANewProfileAndLeavesThePointer)
     Start();
     Click(ListButton("btAddConfiguration"));
     ASSERT_TRUE(Editor()->isVisible());
-    EXPECT_TRUE(Editor()->eConnectionName()->hasFocus());
+    EXPECT_TRUE(EditorField("eConnectionName")->hasFocus());
     Save(QStringLiteral("Филиал"), QStringLiteral("ФИЛ"), QStringLiteral("10.0.0.5:211"));
 
     EXPECT_FALSE(Editor()->isVisible());
@@ -89,11 +89,11 @@ TEST_F(ConnectionListTest, EditInPlaceKeepsTheHiddenPortAndEventAddress)
     const std::string office = Profile("Office", "MAIN", "srv:211", "7000", "events:5000");
     Start();
     Click(ListButton("btEditConnection"));
-    EXPECT_EQ(Editor()->eConnectionName()->text(), QStringLiteral("Office"));
-    EXPECT_EQ(Editor()->eSchemeName()->text(), QStringLiteral("MAIN"));
-    EXPECT_EQ(Editor()->eAppServerAddress()->text(), QStringLiteral("srv:211"));
-    EXPECT_EQ(Editor()->filepath, Q(office));
-    Type(Editor()->eAppServerAddress(), QStringLiteral("new:211"));
+    EXPECT_EQ(EditorField("eConnectionName")->text(), QStringLiteral("Office"));
+    EXPECT_EQ(EditorField("eSchemeName")->text(), QStringLiteral("MAIN"));
+    EXPECT_EQ(EditorField("eAppServerAddress")->text(), QStringLiteral("srv:211"));
+    EXPECT_EQ(Editor()->filepath(), office);
+    Type(EditorField("eAppServerAddress"), QStringLiteral("new:211"));
     Click(EditorButton("btAddConfiguration"));
     EXPECT_EQ(ReadFileBytes(office), ProfileBytes("new:211", "events:5000", "7000", "MAIN"));
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("MAIN - Office | new:211")});
@@ -105,7 +105,7 @@ TEST_F(ConnectionListTest, RenamingTheActiveConnectionMovesThePointerToTheNewFil
     SetPointer(office);
     Start();
     Click(ListButton("btEditConnection"));
-    Type(Editor()->eConnectionName(), QStringLiteral("Head"));
+    Type(EditorField("eConnectionName"), QStringLiteral("Head"));
     Click(EditorButton("btAddConfiguration"));
     EXPECT_FALSE(FileSystem::FileExists(office));
     EXPECT_EQ(ReadFileBytes(Path("Head")), ProfileBytes("srv:211", "", "7000", "MAIN"));
@@ -121,7 +121,7 @@ TEST_F(ConnectionListTest, EditingAnotherProfileWithTheActiveSchemeNameLeavesThe
     Start();
     ASSERT_EQ(View()->currentIndex().row(), 0);   // A
     Click(ListButton("btEditConnection"));
-    Type(Editor()->eConnectionName(), QStringLiteral("A2"));
+    Type(EditorField("eConnectionName"), QStringLiteral("A2"));
     Click(EditorButton("btAddConfiguration"));
     EXPECT_TRUE(FileSystem::FileExists(Path("A2")));
     EXPECT_EQ(Pointer(), active);
@@ -137,7 +137,7 @@ TEST_F(ConnectionListTest, CancelThenAddCreatesANewProfileAndLeavesTheEditedOne)
     Click(EditorButton("btCancel"));
     EXPECT_FALSE(Editor()->isVisible());
     Click(ListButton("btAddConfiguration"));
-    EXPECT_TRUE(Editor()->eConnectionName()->text().isEmpty());
+    EXPECT_TRUE(EditorField("eConnectionName")->text().isEmpty());
     Save(QStringLiteral("New"), QStringLiteral("N"), QStringLiteral("n:211"));
     EXPECT_EQ(ReadFileBytes(office), ProfileBytes("srv:211", "", "7000", "MAIN"));
     EXPECT_EQ(ReadFileBytes(Path("New")), ProfileBytes("n:211", "", "", "N"));
@@ -152,15 +152,15 @@ TEST_F(ConnectionListTest, SavingOverAnotherProfileAsksFirst)
 
     // A new connection named like an existing profile: "Отмена" writes nothing.
     Click(ListButton("btAddConfiguration"));
-    Type(Editor()->eConnectionName(), QStringLiteral("Office"));
-    Type(Editor()->eSchemeName(), QStringLiteral("X"));
-    Type(Editor()->eAppServerAddress(), QStringLiteral("x:1"));
+    Type(EditorField("eConnectionName"), QStringLiteral("Office"));
+    Type(EditorField("eSchemeName"), QStringLiteral("X"));
+    Type(EditorField("eAppServerAddress"), QStringLiteral("x:1"));
     SeenBox box = ClickAndAnswer(EditorButton("btAddConfiguration"), QStringLiteral("Отмена"));
     EXPECT_EQ(box.text, QStringLiteral("Соединение «Office» уже существует. Заменить его?"));
     EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("Заменить"), QStringLiteral("Отмена")}));
     EXPECT_EQ(ReadFileBytes(office), ProfileBytes("srv:211", "", "7000", "MAIN"));
     EXPECT_TRUE(Editor()->isVisible());
-    EXPECT_EQ(Editor()->eSchemeName()->text(), QStringLiteral("X"));
+    EXPECT_EQ(EditorField("eSchemeName")->text(), QStringLiteral("X"));
 
     // "Заменить" goes ahead.
     box = ClickAndAnswer(EditorButton("btAddConfiguration"), QStringLiteral("Заменить"));
@@ -171,7 +171,7 @@ TEST_F(ConnectionListTest, SavingOverAnotherProfileAsksFirst)
     // A rename onto another profile asks too; saving under its own name never does.
     SelectEntry(0);   // Branch
     Click(ListButton("btEditConnection"));
-    Type(Editor()->eConnectionName(), QStringLiteral("Office"));
+    Type(EditorField("eConnectionName"), QStringLiteral("Office"));
     box = ClickAndAnswer(EditorButton("btAddConfiguration"), QStringLiteral("Отмена"));
     EXPECT_FALSE(box.title.isEmpty());
     EXPECT_TRUE(FileSystem::FileExists(branch));
@@ -187,23 +187,23 @@ TEST_F(ConnectionListTest, ASaveThatCannotWriteIsReportedAndThePanelStays)
     Start();
     Click(ListButton("btAddConfiguration"));
     std::filesystem::remove_all(folders.profileFolder());
-    Type(Editor()->eConnectionName(), QStringLiteral("New"));
-    Type(Editor()->eSchemeName(), QStringLiteral("N"));
-    Type(Editor()->eAppServerAddress(), QStringLiteral("n:211"));
+    Type(EditorField("eConnectionName"), QStringLiteral("New"));
+    Type(EditorField("eSchemeName"), QStringLiteral("N"));
+    Type(EditorField("eAppServerAddress"), QStringLiteral("n:211"));
     const SeenBox box = ClickAndAnswer(EditorButton("btAddConfiguration"));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.text, QStringLiteral("Unable to write to ") + Q(Path("New")));
     EXPECT_TRUE(Editor()->isVisible());
-    EXPECT_EQ(Editor()->eConnectionName()->text(), QStringLiteral("New"));
+    EXPECT_EQ(EditorField("eConnectionName")->text(), QStringLiteral("New"));
 }
 
 TEST_F(ConnectionListTest, ANameThatIsNotAFileNameIsRefusedWithItsReason)
 {
     Start();
     Click(ListButton("btAddConfiguration"));
-    Type(Editor()->eConnectionName(), QStringLiteral("../escape"));
-    Type(Editor()->eSchemeName(), QStringLiteral("N"));
-    Type(Editor()->eAppServerAddress(), QStringLiteral("n:211"));
+    Type(EditorField("eConnectionName"), QStringLiteral("../escape"));
+    Type(EditorField("eSchemeName"), QStringLiteral("N"));
+    Type(EditorField("eAppServerAddress"), QStringLiteral("n:211"));
     const SeenBox box = ClickAndAnswer(EditorButton("btAddConfiguration"));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(box.text.contains(QStringLiteral("Название соединения"))) << box.text.toStdString();

@@ -19,8 +19,9 @@ protected:
             // What the owner sees while it saves.
             reports << QStringLiteral("%1|%2|%3|%4|%5|%6")
                            .arg(sender == panel.get())
-                           .arg(panel->eConnectionName()->text(), panel->eSchemeName()->text(),
-                                panel->eAppServerAddress()->text(), panel->eEventerPort()->text(), panel->filepath);
+                           .arg(Field("eConnectionName")->text(), Field("eSchemeName")->text(),
+                                Field("eAppServerAddress")->text(), Field("eEventerPort")->text(),
+                                QString::fromStdString(panel->filepath()));
         };
     }
     void TearDown() override
@@ -28,18 +29,29 @@ protected:
         panel.reset();
         ScreenTest::TearDown();
     }
+    // The panel set up as the owner sets it up for an edit of `path`.
+    void EditFile(const std::string &path)
+    {
+        StoredProfile profile;
+        profile.path = path;
+        panel->EditProfile(profile);
+    }
+    QLineEdit *Field(const char *name) const override
+    {
+        return panel->findChild<QLineEdit *>(QLatin1String(name));
+    }
     FlatButton *Ok() const { return panel->findChild<FlatButton *>(QStringLiteral("btAddConfiguration")); }
     FlatButton *Cancel() const { return panel->findChild<FlatButton *>(QStringLiteral("btCancel")); }
     void Fill(const QString &connection, const QString &scheme, const QString &server)
     {
-        Type(panel->eConnectionName(), connection);
-        Type(panel->eSchemeName(), scheme);
-        Type(panel->eAppServerAddress(), server);
+        Type(Field("eConnectionName"), connection);
+        Type(Field("eSchemeName"), scheme);
+        Type(Field("eAppServerAddress"), server);
     }
     bool AllEmpty() const
     {
-        return panel->eConnectionName()->text().isEmpty() && panel->eSchemeName()->text().isEmpty()
-            && panel->eAppServerAddress()->text().isEmpty() && panel->eEventerPort()->text().isEmpty();
+        return Field("eConnectionName")->text().isEmpty() && Field("eSchemeName")->text().isEmpty()
+            && Field("eAppServerAddress")->text().isEmpty() && Field("eEventerPort")->text().isEmpty();
     }
 
     std::unique_ptr<TfrEditScheme> panel;
@@ -50,13 +62,13 @@ protected:
 
 TEST_F(EditPanelTest, AcceptedOkReportsThenHidesAndEmptiesTheFields)
 {
-    panel->filepath = QStringLiteral("/profiles/Office.ini");
+    EditFile("/profiles/Office.ini");
     Fill(QStringLiteral("Office"), QStringLiteral("MAIN"), QStringLiteral("srv:211"));
     Click(Ok());
     EXPECT_EQ(reports, QStringList{QStringLiteral("1|Office|MAIN|srv:211||/profiles/Office.ini")});
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(AllEmpty());
-    EXPECT_TRUE(panel->filepath.isEmpty());
+    EXPECT_TRUE(panel->filepath().empty());
 }
 
 TEST_F(EditPanelTest, BlanksCountAsFilled)
@@ -72,8 +84,8 @@ TEST_F(EditPanelTest, AnEmptyFieldIsToldOnceAndNothingChanges)
         const char *connection, *scheme, *server;
     } cases[] = {{"Office", "MAIN", ""}, {"", "MAIN", "srv"}, {"Office", "", "srv"}, {"", "", ""}};
     for (const auto &c : cases) {
+        EditFile("/p/x.ini");
         Fill(QString::fromUtf8(c.connection), QString::fromUtf8(c.scheme), QString::fromUtf8(c.server));
-        panel->filepath = QStringLiteral("/p/x.ini");
         const SeenBox box = ClickAndAnswer(Ok());
         EXPECT_EQ(box.title, QStringLiteral("Внимание!"));
         EXPECT_EQ(box.text, QStringLiteral("Заполните все поля!"));
@@ -81,41 +93,41 @@ TEST_F(EditPanelTest, AnEmptyFieldIsToldOnceAndNothingChanges)
         EXPECT_EQ(box.buttons.size(), 1);
         EXPECT_TRUE(reports.isEmpty());
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(panel->eConnectionName()->text(), QString::fromUtf8(c.connection));
-        EXPECT_EQ(panel->eAppServerAddress()->text(), QString::fromUtf8(c.server));
-        EXPECT_EQ(panel->filepath, QStringLiteral("/p/x.ini"));
+        EXPECT_EQ(Field("eConnectionName")->text(), QString::fromUtf8(c.connection));
+        EXPECT_EQ(Field("eAppServerAddress")->text(), QString::fromUtf8(c.server));
+        EXPECT_EQ(panel->filepath(), "/p/x.ini");
     }
 }
 
 TEST_F(EditPanelTest, WithoutAnOwnerOkStillClosesThePanel)
 {
     panel->onAddScheme = nullptr;
-    panel->filepath = QStringLiteral("/p/x.ini");
+    EditFile("/p/x.ini");
     Fill(QStringLiteral("Office"), QStringLiteral("MAIN"), QStringLiteral("srv"));
     Click(Ok());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(AllEmpty());
-    EXPECT_TRUE(panel->filepath.isEmpty());
+    EXPECT_TRUE(panel->filepath().empty());
 }
 
 TEST_F(EditPanelTest, CancelEmptiesEveryFieldButKeepsThePath)
 {
-    panel->filepath = QStringLiteral("/p/x.ini");
+    EditFile("/p/x.ini");
     Fill(QStringLiteral("Office"), QStringLiteral("MAIN"), QStringLiteral("srv"));
-    panel->eEventerPort()->setText(QStringLiteral("7000"));
+    Field("eEventerPort")->setText(QStringLiteral("7000"));
     Click(Cancel());
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(AllEmpty());
-    EXPECT_EQ(panel->filepath, QStringLiteral("/p/x.ini"));
+    EXPECT_EQ(panel->filepath(), "/p/x.ini");
 }
 
 TEST_F(EditPanelTest, PortFieldIsHiddenAndTabGoesThroughTheVisibleFieldsToCancel)
 {
-    EXPECT_FALSE(panel->eEventerPort()->isVisible());
+    EXPECT_FALSE(Field("eEventerPort")->isVisible());
     EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("cxLabel3"))->isVisible());
     panel->activateWindow();
-    panel->eConnectionName()->setFocus();
+    Field("eConnectionName")->setFocus();
     QStringList order;
     for (int i = 0; i < 4; ++i) {
         order << QApplication::focusWidget()->objectName();

@@ -34,7 +34,7 @@ TEST_F(MainWindowTest, EditorPanelCoversTheWholeScreenWhenShown)
     EXPECT_EQ(fields->geometry().height(), 30);
     EXPECT_EQ(fields->mapTo(Editor(), QPoint(0, 0)), QPoint(5, 30));
     // Each text field fills its holder.
-    EXPECT_EQ(Editor()->eConnectionName()->geometry(), QRect(QPoint(0, 0), fields->size()));
+    EXPECT_EQ(EditorField("eConnectionName")->geometry(), QRect(QPoint(0, 0), fields->size()));
     EXPECT_EQ(Editor()->findChild<QWidget *>(QStringLiteral("Panel5"))->height(), 48);
 }
 

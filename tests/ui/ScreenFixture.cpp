@@ -93,6 +93,11 @@ FlatButton *ScreenTest::EditorButton(const char *name) const
     return Editor()->findChild<FlatButton *>(QLatin1String(name));
 }
 
+QLineEdit *ScreenTest::EditorField(const char *name) const
+{
+    return Editor()->findChild<QLineEdit *>(QLatin1String(name));
+}
+
 QString ScreenTest::Status() const
 {
     return List()->findChild<QWidget *>(QStringLiteral("Panel6"))->findChild<QLabel *>(QStringLiteral("lblactiveSchemeName"))->text();

@@ -52,7 +52,11 @@ protected:
     ConnectionsView *View() const;
     FlatButton *ListButton(const char *name) const;
     FlatButton *EditorButton(const char *name) const;
+    QLineEdit *EditorField(const char *name) const;
     QString Status() const;
+
+    // A text field of whichever panel a test works on.
+    virtual QLineEdit *Field(const char *name) const { return EditorField(name); }
 
     void Click(QWidget *widget);
     void Type(QLineEdit *field, const QString &text);
