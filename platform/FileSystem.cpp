@@ -3,7 +3,9 @@
 #include "platform/TextCase.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +27,12 @@ public:
     Fd &operator=(const Fd &) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
-    void reset() { if (fd_ >= 0) ::close(fd_); fd_ = -1; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -90,6 +97,24 @@ void SyncFolder(const std::string &folder)
         ::fsync(dir.get());
 }
 
+// Whether a read may follow the link at `path`. In a folder where everybody
+// may add files and the sticky bit keeps them apart (the shared profile
+// folder, /tmp), a link that another user planted is never followed: it
+// could lead a read to this user's private files, whose bytes a save would
+// then put where everybody reads them. The kernel's protected_symlinks rule,
+// kept whether or not the machine has it on.
+bool MayFollowLink(const std::string &path)
+{
+    struct stat link {}, folder {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return true;
+    const std::string dir = ExtractFileDir(path);
+    if (::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 // Calls `visit` with the name of every entry of `folder` (but "." and "..")
 // that ends in `extension` without regard to case, in the folder's own order.
 template <typename Visit>
@@ -134,17 +159,20 @@ bool FileExists(const std::string &path)
     return info.Exists() && !info.IsDirectory();
 }
 
-bool ForceDirectories(const std::string &path)
+bool ForceDirectories(const std::string &path, int mode)
 {
     if (path.empty())
         return false;
     if (GetPathInfo(path).IsDirectory())
         return true;
     const std::string parent = ExtractFileDir(path);
-    if (!parent.empty() && parent != path && !ForceDirectories(parent))
+    if (!parent.empty() && parent != path && !ForceDirectories(parent, mode))
         return false;
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        if (mode >= 0)
+            ::chmod(path.c_str(), static_cast<mode_t>(mode));
         return true;
+    }
     // Another process may have made it in the meantime; that is success too.
     // Otherwise errno keeps the reason for the caller.
     const int err = errno;
@@ -236,7 +264,14 @@ ReadStatus ReadRegularFile(const std::string &path, std::string &bytes, std::siz
 {
     bytes.clear();
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // O_NOFOLLOW first: a link costs a look at who planted it, a file nothing.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    Fd fd(::open(path.c_str(), kFlags | O_NOFOLLOW));
+    if (fd.get() < 0 && errno == ELOOP) {
+        if (!MayFollowLink(path))
+            return ReadStatus::Failed;
+        fd.reset(::open(path.c_str(), kFlags));
+    }
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
             return ReadStatus::Missing;
@@ -283,6 +318,31 @@ ReadStatus ReadRegularFile(const std::string &path, std::string &bytes, std::siz
     buffer.resize(have);
     bytes = std::move(buffer);
     return ReadStatus::Ok;
+}
+
+std::size_t RemoveStaleTemporaryFiles(const std::string &folder, std::chrono::seconds minimumAge)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
+        return 0;
+    const auto isRandom = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const std::time_t cutoff = std::time(nullptr) - static_cast<std::time_t>(minimumAge.count());
+    std::size_t removed = 0;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        // "." + the file's name + ".tmp-" + six random letters and digits.
+        const std::string_view name = entry->d_name;
+        constexpr std::size_t kRandom = 6;
+        if (name.size() < 1 + kTempInfix.size() + kRandom || name.front() != '.'
+            || name.substr(name.size() - kRandom - kTempInfix.size(), kTempInfix.size()) != kTempInfix
+            || !std::all_of(name.end() - kRandom, name.end(), isRandom))
+            continue;
+        struct stat st {};
+        const std::string path = folder + "/" + std::string(name);
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && st.st_mtime < cutoff && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 int CompareFileNames(std::string_view a, std::string_view b)

@@ -3,6 +3,7 @@
 // File operations of the profile store, on POSIX. Paths are UTF-8 texts (or
 // whatever bytes a file name holds) with "/" as separator.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,8 +48,9 @@ PathInfo GetPathInfo(const std::string &path);
 bool FileExists(const std::string &path);
 
 // Creates the folder and every missing folder above it; true when the folder
-// exists afterwards.
-bool ForceDirectories(const std::string &path);
+// exists afterwards. Folders it makes get `mode` whatever the umask, or,
+// when `mode` is negative, 0777 less the umask.
+bool ForceDirectories(const std::string &path, int mode = -1);
 
 // Deletes one file (never a folder); true when it is gone. On failure `error`,
 // when given, receives the errno value.
@@ -94,13 +96,21 @@ inline constexpr std::size_t kReadLimit = std::size_t(1) << 20;
 // Reads a regular file whole into `bytes`, at most `limit` bytes, whatever
 // its size claims (a sparse file, an endless kernel file): anything longer is
 // TooLarge and `bytes` is left empty, as on every status but Ok. Never blocks
-// on a FIFO.
+// on a FIFO. In a sticky folder that everybody may write to, a link that
+// another user made there is not followed (Failed), as the kernel's
+// protected_symlinks would have it.
 ReadStatus ReadRegularFile(const std::string &path, std::string &bytes, std::size_t limit = kReadLimit);
 
 // Copies `source` over `target` in one step, as ReplaceFileAtomically, with
 // the source's permission bits unless `attributes` says otherwise; true on
 // success. A failure leaves the target as it was.
 bool CopyFileReplacing(const std::string &source, const std::string &target, FileAttributes attributes = {});
+
+// Removes the temporary files that ReplaceFileAtomically left in `folder`
+// when the process was killed before the rename: only this user's, and only
+// those older than `minimumAge`, so that a write under way in another copy of
+// the program keeps its file. Returns how many were removed.
+std::size_t RemoveStaleTemporaryFiles(const std::string &folder, std::chrono::seconds minimumAge);
 
 // The names of every entry of `folder` (files, folders, dot-files and
 // dangling links alike) whose name ends in `extension` without regard to case,

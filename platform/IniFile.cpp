@@ -5,9 +5,9 @@
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-EIniFileException IniFile::WriteError(const std::string &path)
+EIniFileException IniFile::WriteError(const std::string &path, int error)
 {
-    return EIniFileException("Unable to write to " + path);
+    return EIniFileException("Unable to write to " + path, error);
 }
 
 const IniDocument &IniFile::Document() const
@@ -51,8 +51,8 @@ void IniFile::WriteStrings(const std::string &section, const KeyValues &values)
                 document.WriteString(section, key, value);
             return std::optional<std::string>(document.ToBytes());
         });
-    } catch (const FileUpdateError &) {
-        throw WriteError(fileName_);
+    } catch (const FileUpdateError &e) {
+        throw WriteError(fileName_, e.code().value());
     }
     document_ = std::move(written);
 }

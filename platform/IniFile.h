@@ -12,10 +12,18 @@
 #include <utility>
 #include <vector>
 
-// A write that did not land; the message is "Unable to write to <path>".
+// A write that did not land; the message is "Unable to write to <path>", and
+// Error() the errno value behind it (0 when none is known).
 class EIniFileException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EIniFileException(const std::string &message, int error = 0)
+        : std::runtime_error(message), error_(error)
+    {
+    }
+    int Error() const { return error_; }
+
+private:
+    int error_;
 };
 
 class IniFile {
@@ -44,8 +52,8 @@ public:
     // to write to <path>" when the file cannot be written (it then stays as it was).
     void WriteStrings(const std::string &section, const KeyValues &values);
 
-    // "Unable to write to <path>".
-    static EIniFileException WriteError(const std::string &path);
+    // "Unable to write to <path>", for the reason `error`.
+    static EIniFileException WriteError(const std::string &path, int error = 0);
 
 private:
     const IniDocument &Document() const;

@@ -1,6 +1,8 @@
 #include "platform/MemTable.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 Field::Field(MemTable &table, std::size_t column, std::string name, TFieldType type)
     : table_(table), column_(column), name_(std::move(name)), type_(type)
@@ -79,6 +81,47 @@ void MemTable::Post()
     NotifyDataSetChanged();
 }
 
+void MemTable::CheckRow(int row, bool end) const
+{
+    if (!active_)
+        throw std::logic_error("MemTable: rows of a closed table");
+    if (row < 0 || row > RecordCount() - (end ? 0 : 1))
+        throw std::out_of_range("MemTable: no row " + std::to_string(row));
+}
+
+void MemTable::InsertRow(int row, std::vector<std::string> values)
+{
+    CheckRow(row, true);
+    values.resize(fields_.size());
+    Notify([row](MemTableObserver &o) { o.RowInserting(row); });
+    rows_.insert(rows_.begin() + row, std::move(values));
+    if (current_ >= row)
+        ++current_;
+    else if (current_ < 0)
+        current_ = row;
+    eof_ = false;
+    Notify([](MemTableObserver &o) { o.RowInserted(); });
+}
+
+void MemTable::UpdateRow(int row, std::vector<std::string> values)
+{
+    CheckRow(row, false);
+    values.resize(fields_.size());
+    rows_[static_cast<std::size_t>(row)] = std::move(values);
+    Notify([row](MemTableObserver &o) { o.RowChanged(row); });
+}
+
+void MemTable::DeleteRow(int row)
+{
+    CheckRow(row, false);
+    Notify([row](MemTableObserver &o) { o.RowRemoving(row); });
+    rows_.erase(rows_.begin() + row);
+    if (current_ > row || current_ == RecordCount())
+        --current_;
+    eof_ = rows_.empty();
+    Notify([](MemTableObserver &o) { o.RowRemoved(); });
+}
+
 void MemTable::First()
 {
     if (rows_.empty())
@@ -141,18 +184,21 @@ void MemTable::RemoveObserver(MemTableObserver *observer)
     std::erase(observers_, observer);
 }
 
-void MemTable::NotifyDataSetChanged()
+template <typename Tell>
+void MemTable::Notify(Tell &&tell)
 {
     if (ControlsDisabled())
         return;
     for (MemTableObserver *observer : observers_)
-        observer->DataSetChanged();
+        tell(*observer);
+}
+
+void MemTable::NotifyDataSetChanged()
+{
+    Notify([](MemTableObserver &o) { o.DataSetChanged(); });
 }
 
 void MemTable::NotifyCurrentChanged()
 {
-    if (ControlsDisabled())
-        return;
-    for (MemTableObserver *observer : observers_)
-        observer->CurrentChanged();
+    Notify([](MemTableObserver &o) { o.CurrentChanged(); });
 }

@@ -47,6 +47,14 @@ public:
     virtual void DataSetChanged() = 0;
     // The cursor moved to another row.
     virtual void CurrentChanged() = 0;
+    // One row is about to come in at `row` or go from it, and has; or one
+    // row's values changed. A view that follows rows one by one keeps its
+    // selection and its place; by default a view reads everything again.
+    virtual void RowInserting(int /*row*/) {}
+    virtual void RowInserted() { DataSetChanged(); }
+    virtual void RowRemoving(int /*row*/) {}
+    virtual void RowRemoved() { DataSetChanged(); }
+    virtual void RowChanged(int /*row*/) { DataSetChanged(); }
 };
 
 class MemTable {
@@ -80,6 +88,14 @@ public:
     void Append();
     void Post();
 
+    // One row at a time, for a table that follows changes made elsewhere:
+    // a row comes in at `row`, is replaced, or goes. The cursor stays on the
+    // row it was on (on the next one when its own goes), and the views are
+    // told of that row alone.
+    void InsertRow(int row, std::vector<std::string> values);
+    void UpdateRow(int row, std::vector<std::string> values);
+    void DeleteRow(int row);
+
     void First();
     void Next();
     bool Eof() const;
@@ -105,6 +121,9 @@ private:
 
     void NotifyDataSetChanged();
     void NotifyCurrentChanged();
+    template <typename Tell>
+    void Notify(Tell &&tell);
+    void CheckRow(int row, bool end) const;
 
     std::vector<FieldDef> fieldDefs_;
     std::vector<std::unique_ptr<Field>> fields_;

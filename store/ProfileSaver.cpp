@@ -13,6 +13,14 @@
 
 using FileSystem::PathInfo;
 
+FileSystem::FileAttributes SharedProfileAttributes(int mode)
+{
+    FileSystem::FileAttributes attributes;
+    attributes.mode = mode >= 0 ? mode : kProfileMode;
+    attributes.atLeast = kProfileMode;
+    return attributes;
+}
+
 namespace {
 
 using KeyValues = std::vector<std::pair<const char *, const std::string *>>;
@@ -39,11 +47,15 @@ std::string WithKeys(std::string_view base, const ConnectionProfile &profile)
     return document.ToBytes();
 }
 
-// A profile keeps its mode; a renamed one takes its old file's.
+// The bits a profile gets from the file it replaces or came from; as root,
+// a save also keeps that file's owner, so a user's profile stays the user's.
 FileSystem::FileAttributes AttributesLike(const PathInfo &file)
 {
-    FileSystem::FileAttributes attributes;
-    attributes.mode = file.mode;
+    FileSystem::FileAttributes attributes = SharedProfileAttributes(file.mode);
+    if (file.Exists()) {
+        attributes.owner = file.owner;
+        attributes.group = file.group;
+    }
     return attributes;
 }
 
@@ -52,8 +64,8 @@ std::string ReadOrRefuse(const std::string &path, const std::string &reported)
 {
     try {
         return ReadForUpdate(path);
-    } catch (const FileUpdateError &) {
-        throw IniFile::WriteError(reported);
+    } catch (const FileUpdateError &e) {
+        throw IniFile::WriteError(reported, e.code().value());
     }
 }
 
@@ -61,8 +73,8 @@ void CheckWritableOrRefuse(const std::string &path)
 {
     try {
         CheckWritable(path);
-    } catch (const FileUpdateError &) {
-        throw IniFile::WriteError(path);
+    } catch (const FileUpdateError &e) {
+        throw IniFile::WriteError(path, e.code().value());
     }
 }
 
@@ -70,8 +82,8 @@ void Replace(const std::string &path, std::string_view bytes, const FileSystem::
 {
     try {
         FileSystem::ReplaceFileAtomically(path, bytes, attributes);
-    } catch (const std::system_error &) {
-        throw IniFile::WriteError(path);
+    } catch (const std::system_error &e) {
+        throw IniFile::WriteError(path, e.code().value());
     }
 }
 
@@ -151,7 +163,8 @@ SaveResult ProfileSaver::Save(const SaveRequest &request, const SaveConsent &con
     CheckWritableOrRefuse(target);
     Replace(target, WithKeys(targetTaken ? targetBefore : current, profile),
             AttributesLike(targetTaken ? targetInfo : originalInfo));
-    if (!FileSystem::DeleteFile(original) && FileSystem::GetPathInfo(original).EntryExists()) {
+    int error = 0;
+    if (!FileSystem::DeleteFile(original, &error) && FileSystem::GetPathInfo(original).EntryExists()) {
         // The old profile may not be removed (in the shared folder, another
         // user's): the connection would be listed twice. The target goes
         // back to what it was, and the profile that stays is reported.
@@ -168,7 +181,7 @@ SaveResult ProfileSaver::Save(const SaveRequest &request, const SaveConsent &con
         } else {
             FileSystem::DeleteFile(target);
         }
-        throw IniFile::WriteError(original);
+        throw IniFile::WriteError(original, error);
     }
     return {SaveConflict::None, target};
 }

@@ -6,10 +6,19 @@
 // since the editor read it, is not done but reported as a conflict; the
 // caller asks the user and saves again with the consent given.
 
+#include "platform/FileSystem.h"
 #include "store/ConnectionProfile.h"
 
 #include <optional>
 #include <string>
+
+// Every user of the machine reads the shared folder's profiles: at least this.
+inline constexpr int kProfileMode = 0644;
+
+// The bits a profile written into the shared folder gets from a file of
+// `mode` (negative: a new one): readable by all, with no write bit it did
+// not have.
+FileSystem::FileAttributes SharedProfileAttributes(int mode);
 
 // What a save is asked to do.
 struct SaveRequest {

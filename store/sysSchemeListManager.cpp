@@ -5,11 +5,15 @@
 #include "platform/FolderLock.h"
 #include "platform/LockDeadline.h"
 #include "platform/TextCase.h"
+#include "store/CatalogueRow.h"
+#include "store/FolderTrust.h"
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
 #include "store/UCommonFunctions.h"
 
 #include <cerrno>
+#include <stdexcept>
+#include <unistd.h>
 #include <utility>
 
 namespace PF = ProfileFormat;
@@ -41,6 +45,12 @@ void AddCatalogueField(MemTable *table, const std::string &name, TFieldType data
         field.SetSize(3000);
 }
 
+bool OwnedByUserOrRoot(const std::string &path)
+{
+    const FileSystem::PathInfo info = FileSystem::GetPathInfo(path);
+    return info.Exists() && (info.owner == 0 || info.owner == ::geteuid());
+}
+
 // Whether two paths name one file, however they are spelt.
 bool SamePath(const std::string &a, const std::string &b)
 {
@@ -55,11 +65,14 @@ TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory)
     _path = FileSystem::ExtractFileDir(workDirrectory);
     _configurationDir = GetCommonAppDataFolder() + "/Tolmar7";
     _configurationDirOld = GetUserAppDataFolder() + "/Tolmar7";
-    // Whether the folder could be made is not asked: without it the list
-    // stays empty and a save reports that it cannot write.
-    if (!FileSystem::GetPathInfo(_configurationDir + "/" + kConnectionsFolder).IsDirectory())
-        FileSystem::ForceDirectories(_configurationDir + "/" + kConnectionsFolder);
-    _configurationDir += std::string("/") + kConnectionsFolder;
+    // Made as the installer makes it, whatever the umask: every user may add
+    // a profile, only its owner may remove it. Whether the folder could be
+    // made is not asked: without it the list stays empty and a save reports
+    // that it cannot write.
+    const std::string shared = _configurationDir + "/" + kConnectionsFolder;
+    if (!FileSystem::GetPathInfo(shared).IsDirectory() && FileSystem::ForceDirectories(_configurationDir, 0755))
+        FileSystem::ForceDirectories(shared, 01777);
+    _configurationDir = shared;
 }
 
 TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory,
@@ -119,48 +132,74 @@ void TSysSchemeListManager::GetDirectoryConfigurationListExt(const std::string &
         table.First();
         table.EnableControls();
     });
-
-    Field &fileName = table.FieldByName(PF::kFileName);
-    Field &regNode = table.FieldByName(PF::kRegNode);
-    Field &servAddr = table.FieldByName(PF::kServAddr);
-    Field &eventEvAddr = table.FieldByName(PF::kEventEvAddr);
-    Field &eventPort = table.FieldByName(PF::kEventPort);
-    Field &schemeName = table.FieldByName(PF::kSchemeName);
-    Field &schemeNameDisplay = table.FieldByName(PF::kSchemeNameDisplay);
-
     for (const std::string &name : FileSystem::FindFiles(folder, PF::kExtension)) {
-        const ScopeExit release([this] { iniFile.reset(); });
-        const IniFile &reader = iniFile.emplace(folder + "/" + name);
-        const std::size_t n = reader.ReadSection(PF::kSection).size();
-        if (n == 0)
+        std::optional<std::vector<std::string>> row = ReadRow(folder, name);
+        if (!row)
             continue;
         table.Append();
-        fileName.SetAsString(folder + "/" + name);
-        // Which columns are read depends on how many keys the section has,
-        // not on which: a profile of ours has all five, and other programs of
-        // the product read the columns by this same rule.
-        if (n >= 1)
-            regNode.SetAsString(reader.ReadString(PF::kSection, PF::kRegNode, ""));
-        if (n >= 2)
-            servAddr.SetAsString(reader.ReadString(PF::kSection, PF::kServAddr, ""));
-        if (n >= 3)
-            eventEvAddr.SetAsString(reader.ReadString(PF::kSection, PF::kEventEvAddr, ""));
-        if (n >= 4)
-            eventPort.SetAsString(reader.ReadString(PF::kSection, PF::kEventPort, ""));
-        if (n >= 5) {
-            std::string scheme = reader.ReadString(PF::kSection, PF::kSchemeName, "");
-            schemeNameDisplay.SetAsString(scheme + " - " + TrimFileExtension(name));
-            schemeName.SetAsString(std::move(scheme));
-        }
+        for (int column = 0; column < table.FieldCount(); ++column)
+            table.Fields(column).SetAsString(std::move((*row)[static_cast<std::size_t>(column)]));
         table.Post();
+    }
+}
+
+std::optional<std::vector<std::string>> TSysSchemeListManager::ReadRow(const std::string &folder,
+                                                                      const std::string &name)
+{
+    const ScopeExit release([this] { iniFile.reset(); });
+    try {
+        return ReadCatalogueRow(iniFile.emplace(folder + "/" + name), folder, name);
+    } catch (const std::exception &) {
+        // Whatever one entry holds, it never costs the others their place.
+        return std::nullopt;
+    }
+}
+
+void TSysSchemeListManager::RefreshProfiles(const std::vector<std::string> &names)
+{
+    MemTable &table = *_ConfigurationList;
+    if (!table.Active()) {
+        GetDirectoryConfigurationListExt("");
+        return;
+    }
+    const int fileName = table.FieldByName(PF::kFileName).Index();
+    for (const std::string &name : names) {
+        if (name.find('/') != std::string::npos || !TextCase::EndsWithNoCase(name, PF::kExtension))
+            continue;
+        std::optional<std::vector<std::string>> row = ReadRow(_configurationDir, name);
+        // The rows keep the listing's order, which a binary search can follow.
+        int low = 0;
+        int high = table.RecordCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (FileSystem::CompareFileNames(FileSystem::ExtractFileName(table.Value(middle, fileName)), name) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const bool listed = low < table.RecordCount()
+            && FileSystem::ExtractFileName(table.Value(low, fileName)) == name;
+        if (row && listed) {
+            bool same = true;
+            for (int column = 0; same && column < table.FieldCount(); ++column)
+                same = table.Value(low, column) == (*row)[static_cast<std::size_t>(column)];
+            if (!same)
+                table.UpdateRow(low, std::move(*row));
+        } else if (row) {
+            table.InsertRow(low, std::move(*row));
+        } else if (listed) {
+            table.DeleteRow(low);
+        }
     }
 }
 
 // ---- Migration -----------------------------------------------------------
 
-bool TSysSchemeListManager::MigrationDue() const
+bool TSysSchemeListManager::MigrationDue()
 {
-    return CountIniFiles(_configurationDir) <= 0;
+    // Once copied in, the old profiles never come back: not even after the
+    // user has deleted every connection.
+    return CountIniFiles(_configurationDir) <= 0 && !Pointer().MigrationRecorded();
 }
 
 MigrationResult TSysSchemeListManager::SetUpConfigurationDirrectory(const std::string & /*name*/)
@@ -169,17 +208,33 @@ MigrationResult TSysSchemeListManager::SetUpConfigurationDirrectory(const std::s
     const std::string legacyFolder = _configurationDirOld + "/" + kConnectionsFolder + "/";
     if (DirList.empty())
         GetDirectoryConfigurationList(legacyFolder);
-    if (DirList.empty())
+    if (DirList.empty() || !FolderProblem().empty())
         return result;
     const LockDeadline deadline;
     // A copy that fails is passed over: the others still come across.
     for (const std::string &name : DirList) {
-        if (FileSystem::CopyFileReplacing(legacyFolder + name, _configurationDir + "/" + name))
+        const std::string source = legacyFolder + name;
+        if (FileSystem::CopyFileReplacing(source, _configurationDir + "/" + name,
+                                          SharedProfileAttributes(FileSystem::GetPathInfo(source).mode)))
             result.copied.push_back(name);
         else
             result.failed.push_back(name);
     }
-    result.activated = SetActiveScheme(kMigratedActive) == 0;
+    // Only a "Config.ini" that this copy wrote, or one of the user's or
+    // root's: another user's file of that name (made between the copies, or
+    // standing in the way of ours) must never become this user's connection.
+    std::string config;
+    for (const std::string &name : result.copied)
+        if (config.empty() && TextCase::EqualsNoCase(name, kMigratedActive))
+            config = name;
+    if (config.empty()) {
+        const std::string found = FileSystem::FindNameNoCase(_configurationDir, kMigratedActive);
+        if (!found.empty() && OwnedByUserOrRoot(_configurationDir + "/" + found))
+            config = found;
+    }
+    result.activated = !config.empty() && SetActiveScheme(config) == 0;
+    if (!result.copied.empty())
+        Pointer().RecordMigration();
     return result;
 }
 
@@ -279,6 +334,8 @@ std::optional<StoredProfile> TSysSchemeListManager::LoadProfile(const std::strin
 SaveResult TSysSchemeListManager::SaveProfile(const SaveRequest &request, const SaveConsent &consent)
 {
     const LockDeadline deadline;
+    if (const std::string problem = FolderProblem(); !problem.empty())
+        throw std::runtime_error(problem);
     return ProfileSaver(_configurationDir).Save(request, consent);
 }
 
@@ -306,6 +363,8 @@ DeleteResult TSysSchemeListManager::DeleteProfile(const std::string &path)
     const bool moveActive = errorcode != 0 || SamePath(pointer, path);
 
     if (!path.empty()) {
+        if (result.error = FolderProblem(); !result.error.empty())
+            return result;
         int error = 0;
         {
             const FolderLock lock(FileSystem::ExtractFileDir(path));
@@ -332,9 +391,31 @@ DeleteResult TSysSchemeListManager::DeleteProfile(const std::string &path)
 
 std::string TSysSchemeListManager::FirstProfileLeft() const
 {
+    // The first of the user's or root's profiles; anybody can put a profile
+    // of their own first in the list ("0000.ini"), and it must not become
+    // this user's connection by a delete. Another user's only when there is
+    // no other.
     MemTable &table = *_ConfigurationList;
-    if (table.RecordCount() == 0)
-        return {};
-    table.First();
-    return table.FieldByName(PF::kFileName).AsString();
+    std::string first;
+    for (table.First(); !table.Eof(); table.Next()) {
+        std::string path = table.FieldByName(PF::kFileName).AsString();
+        if (OwnedByUserOrRoot(path))
+            return path;
+        if (first.empty())
+            first = std::move(path);
+    }
+    return first;
+}
+
+void TSysSchemeListManager::RemoveLeftovers()
+{
+    // A minute is far longer than any write of ours takes.
+    constexpr std::chrono::seconds kMinimumAge{60};
+    FileSystem::RemoveStaleTemporaryFiles(_configurationDir, kMinimumAge);
+    FileSystem::RemoveStaleTemporaryFiles(FileSystem::ExtractFileDir(Registry::FilePath()), kMinimumAge);
+}
+
+std::string TSysSchemeListManager::FolderProblem() const
+{
+    return FolderTrustProblem(_configurationDir);
 }

@@ -63,6 +63,13 @@ public:
     void GetDirectoryConfigurationList(const std::string &path);
     // Rebuilds the catalogue from `path` (the profile folder when empty).
     void GetDirectoryConfigurationListExt(const std::string &path);
+    // Reads again the catalogue rows of these entries of the profile folder
+    // (bare file names, as a watcher of the folder reports them): a profile
+    // that came is inserted in its place, one that changed is updated, one
+    // that went (or is no profile any more) is removed; the other rows and the
+    // cursor's row stay. Costs what the named files cost, whatever the size
+    // of the folder.
+    void RefreshProfiles(const std::vector<std::string> &names);
     // Copies the profiles of the old per-user folder into the profile folder
     // and makes "Config.ini" active, when this migration wrote it or it is the
     // user's or root's. `name` changes nothing. The result tells what landed.
@@ -97,6 +104,8 @@ public:
 
     // The folder whose profiles this store lists and writes.
     const std::string &ProfileFolder() const { return _configurationDir; }
+    // The file that holds this user's pointer.
+    static std::string PointerFile() { return Registry::FilePath(); }
     // Where the profile of a connection of this name lives (nothing is checked).
     std::string ProfilePath(const std::string &connectionName) const;
     // The profile at `path`, read afresh; nothing when it cannot be read as a
@@ -104,7 +113,8 @@ public:
     std::optional<StoredProfile> LoadProfile(const std::string &path) const;
     // Saves a new, edited or renamed profile (see ProfileSaver::Save): a
     // conflict not consented to writes nothing and is returned for the caller
-    // to ask about.
+    // to ask about. Raises std::runtime_error with FolderProblem() for a
+    // folder that may not be trusted.
     SaveResult SaveProfile(const SaveRequest &request, const SaveConsent &consent = {});
     // Deletes the profile at `path` and relists the catalogue. When the
     // pointer named that profile, or no existing profile at all, it moves to
@@ -117,16 +127,32 @@ public:
     // Whether the pointer names the file at `path`, however either is spelt.
     bool IsActiveProfile(const std::string &path);
     // Whether the start-up copy of the old per-user profiles is due: the
-    // profile folder holds no "*.ini" entry at all.
-    bool MigrationDue() const;
+    // profile folder holds no "*.ini" entry at all, and this user's old
+    // profiles were never copied in before.
+    bool MigrationDue();
+    // Removes what writes of this user that were killed half-way left in the
+    // profile folder and the registry file's folder (temporary files older
+    // than a minute; other users' and newer ones stay). The window calls it
+    // at start.
+    void RemoveLeftovers();
+    // Why the profile folder may not be trusted with profiles (another
+    // user's, or open to all without the sticky bit), with the command that
+    // sets it right; empty when it may. While there is a reason, the store
+    // writes nothing there: saves raise it, deletes return it, the migration
+    // copies nothing.
+    std::string FolderProblem() const;
 
 private:
     void InitStore();
+    // The catalogue row of one entry, read with `iniFile`; nothing when it is
+    // no profile or cannot be read.
+    std::optional<std::vector<std::string>> ReadRow(const std::string &folder, const std::string &name);
     ActivePointer Pointer();
     // SetActiveScheme, with the reason when the pointer could not be written.
     PointerWrite SetActivePointer(const std::string &Filename);
     // The profile the pointer should move to after a delete: the first of
-    // the catalogue, or nothing when it is empty.
+    // the catalogue that is the user's or root's, else the first; nothing
+    // when it is empty.
     std::string FirstProfileLeft() const;
 
     std::string _path;

@@ -1,5 +1,8 @@
 #include "ui/TApplication.h"
 
+#include "platform/ErrorText.h"
+#include "platform/IniFile.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -27,9 +30,17 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         // Our handlers report their own errors (Guard); one that still got
         // this far is reported all the same, and the program goes on.
-        ShowException(QString::fromUtf8(error.what()));
+        ShowException(Describe(error));
     }
     return false;
+}
+
+QString TApplication::Describe(const std::exception &error)
+{
+    QString text = QString::fromUtf8(error.what());
+    if (const auto *write = dynamic_cast<const EIniFileException *>(&error); write && write->Error() != 0)
+        text += QLatin1Char('\n') + QString::fromStdString(ErrorText(write->Error()));
+    return text;
 }
 
 void TApplication::ShowException(const QString &message)

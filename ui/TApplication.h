@@ -33,9 +33,13 @@ public:
         } catch (const EAbort &) {
             // The user stopped the action; there is nothing to report.
         } catch (const std::exception &error) {
-            ShowException(QString::fromUtf8(error.what()));
+            ShowException(Describe(error));
         }
     }
+
+    // The text of an error report: the error's message, and the reason
+    // behind a write that did not land, in the program's language.
+    static QString Describe(const std::exception &error);
 
 private:
     // The fonts and Qt's own texts that the forms expect.

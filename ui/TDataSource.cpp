@@ -29,6 +29,22 @@ int TDataSource::FieldRole(const QString &field) const
     return column ? Qt::UserRole + column->Index() : -1;
 }
 
+std::string TDataSource::ValueAt(int row, std::string_view field) const
+{
+    const Field *column = dataSet_ ? dataSet_->FindField(field) : nullptr;
+    if (!column || row < 0 || row >= dataSet_->RecordCount())
+        return {};
+    return dataSet_->Value(row, column->Index());
+}
+
+int TDataSource::RowWith(std::string_view field, const std::string &value) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (ValueAt(row, field) == value)
+            return row;
+    return -1;
+}
+
 int TDataSource::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !dataSet_ ? 0 : dataSet_->RecordCount();
@@ -60,4 +76,29 @@ void TDataSource::DataSetChanged()
 void TDataSource::CurrentChanged()
 {
     emit currentRowChanged(dataSet_ ? dataSet_->CurrentRow() : -1);
+}
+
+void TDataSource::RowInserting(int row)
+{
+    beginInsertRows({}, row, row);
+}
+
+void TDataSource::RowInserted()
+{
+    endInsertRows();
+}
+
+void TDataSource::RowRemoving(int row)
+{
+    beginRemoveRows({}, row, row);
+}
+
+void TDataSource::RowRemoved()
+{
+    endRemoveRows();
+}
+
+void TDataSource::RowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, 0));
 }

@@ -8,6 +8,9 @@
 
 #include <QAbstractListModel>
 
+#include <string>
+#include <string_view>
+
 class TDataSource : public QAbstractListModel, private MemTableObserver {
     Q_OBJECT
 
@@ -21,6 +24,10 @@ public:
 
     // The role that gives the column `field`, or -1 without such a column.
     int FieldRole(const QString &field) const;
+    // The value of `field` in `row`, as the table holds it; empty for none.
+    std::string ValueAt(int row, std::string_view field) const;
+    // The first row whose `field` holds `value`, or -1.
+    int RowWith(std::string_view field, const std::string &value) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -36,6 +43,12 @@ signals:
 private:
     void DataSetChanged() override;
     void CurrentChanged() override;
+    // A row at a time: the view keeps its selection and its place.
+    void RowInserting(int row) override;
+    void RowInserted() override;
+    void RowRemoving(int row) override;
+    void RowRemoved() override;
+    void RowChanged(int row) override;
 
     MemTable *dataSet_ = nullptr;
 };

@@ -85,6 +85,12 @@ void TfrEditScheme::btAddConfigurationClick()
     });
 }
 
+void TfrEditScheme::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit closed();
+}
+
 void TfrEditScheme::btCancelClick()
 {
     hide();

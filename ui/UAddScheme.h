@@ -60,12 +60,19 @@ public:
     QColor Color() const { return color_; }
     void SetColor(const QColor &color) { color_ = color; }
 
+signals:
+    // The panel was hidden, by "ОК", "Отмена" or its owner.
+    void closed();
+
 public slots:
     void btAddConfigurationClick();
     void btCancelClick();
     void btAddConfigurationCustomDraw(QObject *Sender, QPainter *ACanvas, const ButtonViewInfo &AViewInfo,
                                       bool *AHandled);
     void btCancelCustomDraw(QObject *Sender, QPainter *ACanvas, const ButtonViewInfo &AViewInfo, bool *AHandled);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrEditScheme> ui;

@@ -1,10 +1,12 @@
 #include "ui/UConnectionList.h"
 
+#include "platform/FileSystem.h"
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
 #include "store/sysSchemeListManager.h"
 #include "ui/ButtonOutlines.h"
 #include "ui/EAbort.h"
+#include "ui/FolderFollower.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TApplication.h"
 #include "ui/TDataSource.h"
@@ -12,6 +14,10 @@
 #include "ui_UConnectionList.h"
 
 #include <QCoreApplication>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +39,7 @@ TfrConnectionList::TfrConnectionList(QWidget *aowner)
     dsConnections->SetDataSet(fsysSchemeListManager->ConfigurationList());
     ui->tvConnections->SetDataSource(dsConnections);
 
+    fsysSchemeListManager->RemoveLeftovers();
     // A shared folder without a single profile gets the user's old ones.
     if (fsysSchemeListManager->MigrationDue())
         fsysSchemeListManager->SetUpConfigurationDirrectory("Tolmar7Connections");
@@ -45,6 +52,18 @@ TfrConnectionList::TfrConnectionList(QWidget *aowner)
     frEditScheme->onAddScheme = [this](QObject *Sender) { SchemeSaved(Sender); };
     frEditScheme->setGeometry(rect());
     frEditScheme->hide();
+
+    // What others change in the shared folder, and the pointer changed by
+    // another window, reach the list; while the editor is open they wait.
+    follower_ = new FolderFollower(fsysSchemeListManager->ProfileFolder(), fsysSchemeListManager->PointerFile(), this);
+    connect(follower_, &FolderFollower::profilesChanged, this, &TfrConnectionList::FollowProfiles);
+    connect(follower_, &FolderFollower::folderChanged, this, &TfrConnectionList::FollowFolder);
+    connect(follower_, &FolderFollower::pointerChanged, this, &TfrConnectionList::FollowPointer);
+    connect(frEditScheme, &TfrEditScheme::closed, follower_, [this] { follower_->Hold(false); });
+
+    // A folder that may not be trusted is told once the window is up.
+    if (const std::string problem = fsysSchemeListManager->FolderProblem(); !problem.empty())
+        QTimer::singleShot(0, this, [this, problem] { MessageBoxes::Warn(window(), Q(problem)); });
 }
 
 TfrConnectionList::~TfrConnectionList()
@@ -82,6 +101,7 @@ std::string TfrConnectionList::CurrentPath() const
 
 void TfrConnectionList::ShowEditor()
 {
+    follower_->Hold(true);
     frEditScheme->setGeometry(rect());
     frEditScheme->show();
     frEditScheme->raise();
@@ -203,6 +223,44 @@ void TfrConnectionList::tvConnectionsCellDblClick(const QModelIndex &)
         int errorcode = 0;
         SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
     });
+}
+
+void TfrConnectionList::FollowProfiles(const QByteArrayList &names)
+{
+    std::vector<std::string> changed;
+    for (const QByteArray &name : names)
+        changed.push_back(name.toStdString());
+    // Rows come and go one by one: the selection stays on its profile, and
+    // the entry at the top of the view stays at the top.
+    const QPersistentModelIndex top = ui->tvConnections->indexAt(QPoint(0, 0));
+    fsysSchemeListManager->RefreshProfiles(changed);
+    if (top.isValid())
+        ui->tvConnections->scrollTo(top, QAbstractItemView::PositionAtTop);
+    int errorcode = 0;
+    const std::string active = FileSystem::ExtractFileName(fsysSchemeListManager->GetActiveScheme(errorcode));
+    if (std::find(changed.begin(), changed.end(), active) != changed.end())
+        FollowPointer();
+}
+
+void TfrConnectionList::FollowFolder()
+{
+    // Read as a whole; the selection and the top entry are found again by
+    // their files.
+    using ProfileFormat::kFileName;
+    const std::string current = CurrentPath();
+    const std::string top = dsConnections->ValueAt(ui->tvConnections->indexAt(QPoint(0, 0)).row(), kFileName);
+    fsysSchemeListManager->GetDirectoryConfigurationListExt("");
+    if (const int row = top.empty() ? -1 : dsConnections->RowWith(kFileName, top); row >= 0)
+        ui->tvConnections->scrollTo(dsConnections->index(row, 0), QAbstractItemView::PositionAtTop);
+    if (const int row = current.empty() ? -1 : dsConnections->RowWith(kFileName, current); row >= 0)
+        ui->tvConnections->setCurrentIndex(dsConnections->index(row, 0));
+    FollowPointer();
+}
+
+void TfrConnectionList::FollowPointer()
+{
+    int errorcode = 0;
+    SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
 }
 
 void TfrConnectionList::btCancelClick()

@@ -9,6 +9,7 @@
 #include "ui/FlatButton.h"
 #include "ui/TNotifyEvent.h"
 
+#include <QByteArrayList>
 #include <QColor>
 #include <QModelIndex>
 #include <QWidget>
@@ -19,6 +20,7 @@
 class TSysSchemeListManager;
 class TfrEditScheme;
 class TDataSource;
+class FolderFollower;
 class QPainter;
 struct PointerWrite;
 enum class SaveConflict;
@@ -65,6 +67,11 @@ public slots:
     void tvConnectionsColumn1CustomDrawCell(QObject *Sender, QPainter *ACanvas, CellViewInfo *AViewInfo, bool *ADone);
 
 private:
+    // What changed in the shared folder or the pointer meanwhile.
+    void FollowProfiles(const QByteArrayList &names);
+    void FollowFolder();
+    void FollowPointer();
+
     void ShowEditor();
     void EditCurrent();
     void DeleteCurrent();
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<TSysSchemeListManager> fsysSchemeListManager;
     TDataSource *dsConnections = nullptr;   // owned as a child object
     TfrEditScheme *frEditScheme = nullptr;  // owned as a child widget
+    FolderFollower *follower_ = nullptr;    // owned as a child object
     bool active_scheme_edit = false;
     QColor color_;
 };

@@ -93,7 +93,7 @@ TEST_F(BadEntriesTest, ListingCountingAndMigrationPassOverThemWithoutBlocking)
         expected.push_back(entry.name);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderEntries(folders.profileFolder()), expected);
-    EXPECT_EQ(ReadFileBytes(folders.registryFile()), PointerFile(InProfiles("Config.ini")));
+    EXPECT_EQ(ReadFileBytes(folders.registryFile()), PointerFile(InProfiles("Config.ini")) + kMigratedLine);
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }
 

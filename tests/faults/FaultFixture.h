@@ -35,6 +35,9 @@ inline std::string ProfileText(const std::string &serv, const std::string &evAdd
         + "\r\nEventPort=" + port + "\r\nSchemeName=" + scheme + "\r\n";
 }
 
+// The line that records that this user's old profiles were copied in.
+inline const std::string kMigratedLine = "\"Tolmar7ConnectionsMigrated\"=\"1\"\n";
+
 // The registry file as the store leaves it with only the pointer set.
 inline std::string PointerFile(const std::string &profile)
 {

@@ -39,6 +39,8 @@ struct LimitCase {
     // The profile folder afterwards, each file with its bytes.
     std::vector<std::pair<std::string, std::string>> profiles;
     std::string pointer;
+    // The copy of an old profile landed, which the registry file records.
+    bool migrated = false;
 };
 
 } // namespace
@@ -91,7 +93,8 @@ TEST_F(FileSizeLimitTest, FailedWritesLeaveTheOldFilesAndNoRemains)
              EXPECT_EQ(store.SetActiveScheme("Config.ini"), -1);
          },
          {{"Small.ini", kSmall}},
-         kEarlier},
+         kEarlier,
+         true},
         {"migration copy over an older profile",
          [](FileSizeLimitTest &t) {
              t.Legacy("Config.ini", kBig);
@@ -132,10 +135,11 @@ TEST_F(FileSizeLimitTest, FailedWritesLeaveTheOldFilesAndNoRemains)
         EXPECT_EQ(FolderEntries(folders.profileFolder()), names);
         EXPECT_EQ(FolderEntries(RegistryFolder()), std::vector<std::string>{"registry.reg"});
         const std::string pointer = c.pointer.front() == '/' ? c.pointer : InProfiles(c.pointer);
+        const std::string record = c.migrated ? kMigratedLine : "";
         if (pointer == kEarlier)
-            EXPECT_EQ(ReadFileBytes(folders.registryFile()), registry);
+            EXPECT_EQ(ReadFileBytes(folders.registryFile()), registry + record);
         else
-            EXPECT_EQ(ReadFileBytes(folders.registryFile()), PointerFile(pointer));
+            EXPECT_EQ(ReadFileBytes(folders.registryFile()), PointerFile(pointer) + record);
         EXPECT_TRUE(FolderSnapshot::Same(legacy, FolderSnapshot(folders.legacyFolder())));
         EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
     }

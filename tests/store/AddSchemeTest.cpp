@@ -194,14 +194,35 @@ TEST_F(AddSchemeTest, ReadOnlyProfileIsNotWritten)
     EXPECT_EQ(ReadFileBytes(path), kExtraKeys);
 }
 
-TEST_F(AddSchemeTest, WritingKeepsTheProfilesMode)
+// Every user reads the shared folder's profiles: whatever the umask or the
+// mode a profile had, a save leaves it readable by all, and gives nobody a
+// write bit that the file did not have.
+TEST_F(AddSchemeTest, ASavedProfileIsReadableByAllAndGainsNoWriteBit)
 {
-    const std::string path = Profile("Office.ini", kExtraKeys);
-    ::chmod(path.c_str(), 0640);
-    store->AddScheme("Office", "MAIN", "A", "", "P", path);
-    EXPECT_EQ(ModeOf(path), 0640);
-    const std::string renamed = store->AddScheme("Branch", "MAIN", "A", "", "P", path);
-    EXPECT_EQ(ModeOf(renamed), 0640);
+    const struct {
+        int before;   // -1: a new profile
+        mode_t umask;
+        int after;
+    } cases[] = {
+        {-1, 022, 0644}, {-1, 077, 0644}, {-1, 002, 0644}, {0640, 077, 0644},
+        {0600, 022, 0644}, {0664, 077, 0664}, {0666, 022, 0666},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.before << " umask " << c.umask);
+        std::string path = folders.profileFolder() + "/Office.ini";
+        if (c.before >= 0) {
+            Profile("Office.ini", kExtraKeys);
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.before)), 0);
+        }
+        const mode_t old = ::umask(c.umask);
+        path = store->AddScheme("Office", "MAIN", "A", "", "P", c.before >= 0 ? path : "");
+        EXPECT_EQ(ModeOf(path), c.after);
+        // A rename takes the old file's bits over.
+        const std::string renamed = store->AddScheme("Branch", "MAIN", "A", "", "P", path);
+        EXPECT_EQ(ModeOf(renamed), c.after);
+        ::umask(old);
+        std::filesystem::remove(renamed);
+    }
 }
 
 TEST_F(AddSchemeTest, NoTemporaryFileIsLeftBeside)

@@ -66,14 +66,23 @@ TEST_F(MigrationTest, WithoutAProfileNamedConfigThePointerStays)
     }
 }
 
-TEST_F(MigrationTest, ReplacesAProfileOfTheSameNameAndKeepsItsMode)
+TEST_F(MigrationTest, ReplacesAProfileOfTheSameNameAndMakesItReadableByAll)
 {
-    const std::string legacy = Legacy("A.ini", ProfileText("legacy", "", "", "SA"));
-    std::filesystem::permissions(legacy, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    WriteFileBytes(Current("A.ini"), ProfileText("current", "", "", "SA"));
-    store->SetUpConfigurationDirrectory("");
-    EXPECT_EQ(ReadFileBytes(Current("A.ini")), ProfileText("legacy", "", "", "SA"));
-    EXPECT_EQ(ModeOf(Current("A.ini")), 0440);
+    const struct {
+        int legacy;
+        int copied;
+    } cases[] = {{0440, 0644}, {0600, 0644}, {0644, 0644}, {0664, 0664}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.legacy);
+        const std::string legacy = Legacy("A.ini", ProfileText("legacy", "", "", "SA"));
+        ASSERT_EQ(::chmod(legacy.c_str(), static_cast<mode_t>(c.legacy)), 0);
+        WriteFileBytes(Current("A.ini"), ProfileText("current", "", "", "SA"));
+        const mode_t old = ::umask(077);
+        store->SetUpConfigurationDirrectory("");
+        ::umask(old);
+        EXPECT_EQ(ReadFileBytes(Current("A.ini")), ProfileText("legacy", "", "", "SA"));
+        EXPECT_EQ(ModeOf(Current("A.ini")), c.copied);
+    }
 }
 
 TEST_F(MigrationTest, TheArgumentChangesNothing)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -19,6 +20,10 @@
 
 TempDir::TempDir()
 {
+    // The tests' folders get the modes the tests expect whatever the umask
+    // they were started with (a user's 002 would make every folder open to
+    // the group); a test that is about the umask sets its own.
+    ::umask(022);
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolmar7-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -192,7 +192,8 @@ TEST_F(ConnectionListTest, ASaveThatCannotWriteIsReportedAndThePanelStays)
     Type(EditorField("eAppServerAddress"), QStringLiteral("n:211"));
     const SeenBox box = ClickAndAnswer(EditorButton("btAddConfiguration"));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(box.text, QStringLiteral("Unable to write to ") + Q(Path("New")));
+    // The store's message, and the reason in the program's language.
+    EXPECT_EQ(box.text, QStringLiteral("Unable to write to ") + Q(Path("New")) + QStringLiteral("\nфайл или папка не найдены"));
     EXPECT_TRUE(Editor()->isVisible());
     EXPECT_EQ(EditorField("eConnectionName")->text(), QStringLiteral("New"));
 }

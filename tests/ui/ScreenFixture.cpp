@@ -150,6 +150,11 @@ QStringList ScreenTest::Entries() const
 
 SeenBox ScreenTest::ClickAndAnswer(QWidget *widget, const QString &answer)
 {
+    return AnswerBoxDuring([&] { Click(widget); }, answer);
+}
+
+SeenBox ScreenTest::AnswerBoxDuring(const std::function<void()> &action, const QString &answer)
+{
     SeenBox seen;
     QTimer poll;
     QElapsedTimer waited;
@@ -176,7 +181,7 @@ SeenBox ScreenTest::ClickAndAnswer(QWidget *widget, const QString &answer)
         chosen->click();
     });
     poll.start(10);
-    Click(widget);
+    action();
     poll.stop();
     return seen;
 }

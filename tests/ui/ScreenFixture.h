@@ -68,6 +68,8 @@ protected:
     // Clicks `widget`; the message box that this opens is answered with the
     // button captioned `answer` (empty: its only or default button).
     SeenBox ClickAndAnswer(QWidget *widget, const QString &answer = {});
+    // The same for the box that `action` opens.
+    SeenBox AnswerBoxDuring(const std::function<void()> &action, const QString &answer = {});
 
     TestFolders folders;
     std::unique_ptr<TfrmShemeSwitcherMain> window;
