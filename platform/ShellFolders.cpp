@@ -17,6 +17,17 @@ std::string &TestRoot()
     return root;
 }
 
+std::string &TestUserRoot()
+{
+    static std::string root;
+    return root;
+}
+
+const std::string &UserRoot()
+{
+    return TestUserRoot().empty() ? TestRoot() : TestUserRoot();
+}
+
 std::string WithoutTrailingSeparators(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -48,8 +59,8 @@ std::string XdgFolder(const char *variable, const char *defaultBelowHome)
 
 std::string UserAppData()
 {
-    if (!TestRoot().empty())
-        return TestRoot() + "/user-data";
+    if (!UserRoot().empty())
+        return UserRoot() + "/user-data";
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
@@ -62,14 +73,20 @@ std::string CommonAppData()
 
 std::string UserConfig()
 {
-    if (!TestRoot().empty())
-        return TestRoot() + "/config";
+    if (!UserRoot().empty())
+        return UserRoot() + "/config";
     return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
 void SetTestRoot(const std::string &root)
 {
+    SetTestRoots(root, {});
+}
+
+void SetTestRoots(const std::string &root, const std::string &userRoot)
+{
     TestRoot() = WithoutTrailingSeparators(root);
+    TestUserRoot() = WithoutTrailingSeparators(userRoot);
 }
 
 } // namespace ShellFolders

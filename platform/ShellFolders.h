@@ -22,5 +22,9 @@ std::string UserConfig();
 // root/user-data, root/common-data and root/config; the empty text restores
 // the real ones. Only tests call this.
 void SetTestRoot(const std::string &root);
+// The same, with the per-user folders below a root of their own: a test's
+// process that plays another user of the machine shares the common folder
+// but has a home of its own.
+void SetTestRoots(const std::string &root, const std::string &userRoot);
 
 } // namespace ShellFolders

@@ -1,6 +1,7 @@
 #include "ui/UConnectionList.h"
 
 #include "platform/FileSystem.h"
+#include "platform/LockDeadline.h"
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
 #include "store/sysSchemeListManager.h"
@@ -178,6 +179,9 @@ void TfrConnectionList::SchemeSaved(QObject *Sender)
     auto *panel = qobject_cast<TfrEditScheme *>(Sender);
     if (!panel)
         return;
+    // The save and the pointer that follows it wait for other copies' locks
+    // as one action (the questions below stop the clock: it starts anew).
+    std::optional<LockDeadline> deadline(std::in_place);
     const ConnectionProfile entered = panel->EnteredProfile();
     const std::optional<StoredProfile> &edited = panel->EditedProfile();
     const SaveRequest request = edited ? SaveRequest::Edit(*edited, entered) : SaveRequest::New(entered);
@@ -186,9 +190,11 @@ void TfrConnectionList::SchemeSaved(QObject *Sender)
     while (!(result = fsysSchemeListManager->SaveProfile(request, consent)).Saved()) {
         const std::string &name = result.conflict == SaveConflict::NameTaken || !edited ? entered.name
                                                                                         : edited->profile.name;
+        deadline.reset();
         if (!AskAbout(result.conflict, name))
             throw EAbort();   // nothing written; the panel stays as typed
         consent.Allow(result.conflict);
+        deadline.emplace();
     }
     if (active_scheme_edit)
         Report(fsysSchemeListManager->ActivateProfile(result.path));
@@ -205,6 +211,7 @@ void TfrConnectionList::btDeliteConnectionClick()
 
 void TfrConnectionList::DeleteCurrent()
 {
+    const LockDeadline deadline;
     const DeleteResult result = fsysSchemeListManager->DeleteProfile(CurrentPath());
     if (!result.error.empty()) {
         MessageBoxes::Warn(window(), Q(result.error));

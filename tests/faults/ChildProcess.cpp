@@ -30,18 +30,38 @@ int g_readyFd = -1;
     ::_exit(code);
 }
 
-void DropPrivileges()
+void DropPrivileges(uid_t uid, gid_t gid)
 {
     if (::geteuid() != 0)
         return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedGid) != 0 || ::setuid(kUnprivilegedUid) != 0) {
-        std::fprintf(stderr, "cannot become nobody: %s\n", std::strerror(errno));
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+        std::fprintf(stderr, "cannot become uid %d: %s\n", static_cast<int>(uid), std::strerror(errno));
         ExitChild(3);
     }
-    if (::geteuid() != kUnprivilegedUid) {
+    if (::geteuid() != uid) {
         std::fprintf(stderr, "still uid %d after setuid\n", static_cast<int>(::geteuid()));
         ExitChild(3);
     }
+}
+
+// Ends the child with a plain reason when its user cannot get to `folder`.
+void CheckReachable(const std::string &folder)
+{
+    if (folder.empty() || ::access(folder.c_str(), X_OK) == 0)
+        return;
+    std::string blocked = folder;
+    for (std::string up = folder; !up.empty() && up != "/";) {
+        up = up.substr(0, up.rfind('/'));
+        if (up.empty())
+            up = "/";
+        if (::access(up.c_str(), X_OK) != 0)
+            blocked = up;
+    }
+    std::fprintf(stderr,
+                 "uid %d cannot reach the test's folder %s: %s lets no other user in. Run the tests with a TMPDIR "
+                 "that every user can reach, such as TMPDIR=/tmp.\n",
+                 static_cast<int>(::geteuid()), folder.c_str(), blocked.c_str());
+    ExitChild(3);
 }
 
 void LimitFileSize(long long bytes)
@@ -113,8 +133,10 @@ ChildProcess::ChildProcess(const ChildOptions &options, const std::function<void
     if (pid_ == 0) {
         ::close(ready[0]);
         g_readyFd = ready[1];
-        if (options.unprivileged)
-            DropPrivileges();
+        if (options.unprivileged) {
+            DropPrivileges(options.uid, options.gid);
+            CheckReachable(options.mustReach);
+        }
         LimitFileSize(options.fileSizeLimit);
         const int failuresBefore = FailedParts();
         try {
@@ -177,9 +199,11 @@ ChildOutcome ChildProcess::Wait()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.watchdogSeconds);
     for (;;) {
         int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        rusage usage {};
+        const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
         if (done == pid_) {
             outcome_.status = status;
+            outcome_.maxRssKb = usage.ru_maxrss;
             break;
         }
         if (done < 0 && errno != EINTR) {

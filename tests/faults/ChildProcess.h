@@ -24,12 +24,20 @@ struct ChildOptions {
     long long fileSizeLimit = -1;
     // After this long a child that has not ended is killed and reported as hung.
     int watchdogSeconds = 60;
+    // With `unprivileged`, the user and group to become instead of nobody.
+    uid_t uid = kUnprivilegedUid;
+    gid_t gid = kUnprivilegedGid;
+    // A folder the child must be able to reach once it has become that user;
+    // when it cannot (a TMPDIR below a private folder), it says so plainly
+    // and ends before the body runs.
+    std::string mustReach;
 };
 
 // How a child ended.
 struct ChildOutcome {
     bool hung = false;
     int status = 0;   // as waitpid gives it
+    long maxRssKb = 0;   // the child's peak resident memory, when it ended by itself
 
     bool Passed() const;
     bool KilledBy(int signal) const;

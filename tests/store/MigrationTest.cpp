@@ -117,3 +117,17 @@ TEST_F(MigrationTest, ATemporaryFileOfAnInterruptedCopyIsNeverTakenForAProfile)
     store->GetDirectoryConfigurationListExt("");
     EXPECT_EQ(store->ConfigurationList()->RecordCount(), 1);
 }
+
+TEST_F(MigrationTest, ConnectionsDeletedAfterTheCopyNeverComeBack)
+{
+    Legacy("Config.ini", ProfileText("c", "", "", "SC"));
+    ASSERT_TRUE(store->MigrationDue());
+    store->SetUpConfigurationDirrectory("Tolmar7Connections");
+    EXPECT_FALSE(store->MigrationDue());
+    EXPECT_TRUE(store->DeleteProfile(Current("Config.ini")).error.empty());
+    // The folder is empty again, but this user's old profiles came in once.
+    EXPECT_FALSE(store->MigrationDue());
+    // A user who never had them copied still gets them.
+    std::filesystem::remove(folders.registryFile());
+    EXPECT_TRUE(store->MigrationDue());
+}

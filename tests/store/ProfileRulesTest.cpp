@@ -6,7 +6,9 @@
 
 #include "platform/FileSystem.h"
 
+#include <chrono>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -171,4 +173,39 @@ TEST_F(ProfileRulesTest, ALoadedProfileHoldsEveryKeyAndTheFileAsItWas)
     std::filesystem::create_directory(folders.profileFolder() + "/Folder.ini");
     EXPECT_FALSE(store->LoadProfile(folders.profileFolder() + "/Folder.ini"));
     EXPECT_FALSE(store->LoadProfile(folders.profileFolder() + "/Missing.ini"));
+}
+
+TEST_F(ProfileRulesTest, LeftoversOfKilledWritesGoAtStartButNothingElse)
+{
+    const std::string registryFolder = std::filesystem::path(folders.registryFile()).parent_path().string();
+    std::filesystem::create_directories(registryFolder);
+    const auto make = [](const std::string &path, std::chrono::seconds age) {
+        WriteFileBytes(path, "half");
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+        return path;
+    };
+    const std::vector<std::string> gone = {
+        make(folders.profileFolder() + "/.Office.ini.tmp-a1B2c3", std::chrono::minutes(5)),
+        make(registryFolder + "/.registry.reg.tmp-Zz9yY8", std::chrono::minutes(5)),
+    };
+    const std::vector<std::string> kept = {
+        // A write under way in another copy.
+        make(folders.profileFolder() + "/.Branch.ini.tmp-q1w2e3", std::chrono::seconds(0)),
+        // Not a name our writes use.
+        make(folders.profileFolder() + "/.notes.tmp-abc", std::chrono::minutes(5)),
+        make(folders.profileFolder() + "/Office.ini.tmp-a1B2c3", std::chrono::minutes(5)),
+        Add("Office", "MAIN"),
+    };
+    std::string others;
+    if (::geteuid() == 0) {
+        others = make(folders.profileFolder() + "/.Theirs.ini.tmp-x9x9x9", std::chrono::minutes(5));
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+    store->RemoveLeftovers();
+    for (const std::string &path : gone)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string &path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    if (!others.empty())
+        EXPECT_TRUE(std::filesystem::exists(others)) << "another user's file was removed";
 }

@@ -8,12 +8,16 @@
 #include "ui/FolderFollower.h"
 #include "ui/TDataSource.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +186,41 @@ TEST_F(SharedFolderScreenTest, APointerThatCannotBeWrittenIsToldAndTheStatusStay
     EXPECT_EQ(box.text, Q("Не удалось сохранить активное соединение в файле «" + folders.registryFile()
                           + "»: на этом месте находится папка."));
     EXPECT_EQ(Status(), QStringLiteral("текущая схема: "));
+}
+
+TEST_F(SharedFolderScreenTest, LocksHeldElsewhereCostASaveTwoSecondsInAll)
+{
+    const std::string a = Profile("A", "SA", "a");
+    SetPointer(a);
+    Start();
+    // Another program holds both folders' locks and never lets go.
+    const std::string registryFolder = std::filesystem::path(folders.registryFile()).parent_path().string();
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {Q(folders.profileFolder()), QStringLiteral("flock"), Q(registryFolder),
+                                          QStringLiteral("sleep"), QStringLiteral("60")});
+    auto held = [](const std::string &folder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return busy;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held(folders.profileFolder()) && held(registryFolder); }, 5000));
+
+    // The active connection: the save takes the profile folder's lock, the
+    // pointer the registry folder's; one action, one wait.
+    Click(ListButton("btEditConnection"));
+    Type(EditorField("eAppServerAddress"), QStringLiteral("new"));
+    QElapsedTimer clock;
+    clock.start();
+    Click(EditorButton("btAddConfiguration"));
+    const qint64 waited = clock.elapsed();
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_GE(waited, 1500) << "the locks were not waited for at all";
+    EXPECT_LT(waited, 3500) << "each lock waited on its own";
+    EXPECT_FALSE(Editor()->isVisible());
+    EXPECT_EQ(ReadFileBytes(a), ProfileBytes("new", "", "7000", "SA"));
+    EXPECT_EQ(Pointer(), a);
 }
 
 TEST_F(SharedFolderScreenTest, ANameIsCheckedBeforeAnyQuestion)
