@@ -240,6 +240,11 @@ int main(int argc, char **argv)
                      Figure(Need(viewport, "BM_ViewportPaintManyVsFew:many_us"), " µs"),
                      Figure(Need(viewport, "BM_ViewportPaintManyVsFew:few_us"), " µs"), paintRatio,
                      Ratio(paintRatio), 1.2, QStringLiteral("≤ 1.2×"));
+        const double followRatio = Need(viewport, "BM_FollowOneChangeManyVsFew:ratio");
+        table << Row(QStringLiteral("following one profile changed elsewhere, 10,000 entries vs. 10"),
+                     Figure(Need(viewport, "BM_FollowOneChangeManyVsFew:many_us"), " µs"),
+                     Figure(Need(viewport, "BM_FollowOneChangeManyVsFew:few_us"), " µs"), followRatio,
+                     Ratio(followRatio), 3.0, QStringLiteral("≤ 3×"));
 
         PrintTable(table);
         std::printf("\nIn-process figures: CPU time, the two sides of each ratio timed in turns in one "

@@ -1,6 +1,7 @@
 #include "bench/ListScene.h"
 
 #include "bench/ProfileFolder.h"
+#include "platform/FileSystem.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -36,6 +37,24 @@ ListScene::ListScene(int count)
     view_.scrollTo(source_.index(row, 0), QAbstractItemView::PositionAtTop);
     QApplication::processEvents();
     image_ = QImage(view_.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // Sorts right after the middle entry ("branch-05000.ini": "branch-05000b.ini").
+    const std::string middle = ProfileFolder::ProfileName(row);
+    changing_ = middle.substr(0, middle.find_last_of('.')) + "b.ini";
+}
+
+void ListScene::ChangeOnDisk()
+{
+    const std::string path = folder_ / ("profiles/" + changing_);
+    if (FileSystem::FileExists(path))
+        FileSystem::DeleteFile(path);
+    else
+        FileSystem::ReplaceFileAtomically(path, ProfileFolder::ProfileText(count_ / 2));
+}
+
+void ListScene::FollowChange()
+{
+    store_.RefreshProfiles({changing_});
+    QApplication::processEvents();
 }
 
 ListScene::~ListScene()

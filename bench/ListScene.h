@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 class ListScene {
 public:
     explicit ListScene(int count);
@@ -26,6 +28,13 @@ public:
     // Saves the last painting as <folder>/viewport-<count>.png.
     void SaveViewport(const QString &folder) const;
 
+    // Another program changes one profile beside the middle entry on disk:
+    // it comes, or, every other time, goes again.
+    void ChangeOnDisk();
+    // What the window does about it: the catalogue reads that one file again
+    // and the view catches up, as the window's event loop would let it.
+    void FollowChange();
+
     int RowCount() const { return source_.rowCount(); }
     // The entry at the top of the viewport.
     int TopRow() const;
@@ -37,4 +46,5 @@ private:
     TDataSource source_;
     ConnectionsView view_;
     QImage image_;
+    std::string changing_;   // the file name of the profile that comes and goes
 };

@@ -1,5 +1,6 @@
 // Painting one viewport of the connection list (ListScene) with 10 and with
-// 10,000 entries, rendered into an image on Qt's offscreen platform.
+// 10,000 entries, rendered into an image on Qt's offscreen platform; and
+// following one profile changed on disk, with 10,000 entries and with 10.
 
 #include "bench/ListScene.h"
 #include "bench/SideBySide.h"
@@ -55,10 +56,28 @@ void BM_ViewportPaintManyVsFew(benchmark::State &state)
     pair.Report(state);
 }
 
+// One profile changed elsewhere, followed by the window with 10,000 entries
+// against 10: the catalogue reads the one file, and the view catches up.
+void BM_FollowOneChangeManyVsFew(benchmark::State &state)
+{
+    ListScene &many = SceneWith(10000);
+    ListScene &few = SceneWith(10);
+    SideBySide pair("many", "few", 1);
+    for (auto _ : state) {
+        many.ChangeOnDisk();
+        few.ChangeOnDisk();
+        pair.Turn([&] { many.FollowChange(); }, [&] { few.FollowChange(); });
+    }
+    if (many.RowCount() < 10000 || few.RowCount() < 10)
+        state.SkipWithError("the list lost profiles");
+    pair.Report(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_ViewportPaint)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewportPaintManyVsFew)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FollowOneChangeManyVsFew)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
