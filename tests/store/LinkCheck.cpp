@@ -10,8 +10,9 @@
 
 int main()
 {
-    char pattern[] = "/tmp/tolmar7-link-XXXXXX";
-    if (!::mkdtemp(pattern))
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolmar7-link-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
         return 1;
     const std::string folder = pattern;
     int status = 1;
