@@ -20,10 +20,17 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 class ConnectionsView;
 class QLabel;
+
+// Texts in failure messages as text, not as their UTF-16 units.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Connection warnings seen since the last test began.
 QStringList &ScreenWarnings();
