@@ -153,7 +153,6 @@ TEST_F(ConcurrencyTest, TwoWritersLoseNoUpdateAndTearNoFile)
     }));
     pipes.KeepOnly({go[0], go[1], report[0], report[1]});
 
-    Span spans[2][kRounds];
     int overlapping = 0;
     for (int i = 0; i < kRounds; ++i) {
         {
@@ -168,11 +167,10 @@ TEST_F(ConcurrencyTest, TwoWritersLoseNoUpdateAndTearNoFile)
                 ASSERT_TRUE(Receive(report[w], &began, 1)) << kWriters[w] << " did not begin round " << i;
             }
         }
+        Span span[2];
         for (int w = 0; w < 2; ++w)
-            ASSERT_TRUE(Receive(report[w], &spans[w][i], sizeof(Span))) << kWriters[w] << " did not end round " << i;
-        const Span &a = spans[0][i];
-        const Span &b = spans[1][i];
-        overlapping += a.begin < b.end && b.begin < a.end ? 1 : 0;
+            ASSERT_TRUE(Receive(report[w], &span[w], sizeof(Span))) << kWriters[w] << " did not end round " << i;
+        overlapping += span[0].begin < span[1].end && span[1].begin < span[0].end ? 1 : 0;
     }
     EXPECT_EQ(overlapping, kRounds) << "rounds in which the two writers were writing at the same time";
     for (auto &writer : writers) {
