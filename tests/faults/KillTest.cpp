@@ -3,7 +3,9 @@
 // same delays; what a delay hits still varies, which is why the test checks
 // invariants only). After each kill every profile reads as one whole
 // version, the registry file parses and reads, and a temporary file that the
-// kill left behind is never listed, counted or migrated.
+// kill left behind is never listed, counted or migrated. A kill that leaves
+// a new temporary file landed inside a save, between the file's creation and
+// its rename: the rounds go on until enough kills did, or fail.
 
 #include "faults/FaultFixture.h"
 
@@ -22,6 +24,10 @@ namespace {
 
 constexpr int kProfiles = 3;
 constexpr int kRoundsPerSeed = 100;
+// Where saves are quick (a folder in memory) few delays hit one; more rounds
+// are tried, up to this many, until this many kills landed inside a save.
+constexpr int kMaxRoundsPerSeed = 1500;
+constexpr int kKillsInsideASave = 5;
 // Enough to land anywhere in the first few saves of a round.
 constexpr int kMaxDelayMicroseconds = 15000;
 
@@ -79,15 +85,25 @@ public:
         }
     }
 
-    // What must hold after any kill; collects the temporary files left behind.
-    void CheckState(std::set<std::string> &leftovers) const
+    // Adds the temporary files of profiles and of the registry file that are
+    // there now to `leftovers`; true when one of them is new.
+    bool NewLeftover(std::set<std::string> &leftovers) const
+    {
+        bool added = false;
+        for (const std::string &folder : {folders.legacyFolder(), RegistryFolder()})
+            for (const std::string &name : FolderEntries(folder))
+                if (IsTemporaryName(name))
+                    added |= leftovers.insert(folder + "/" + name).second;
+        return added;
+    }
+
+    // What must hold after any kill.
+    void CheckState() const
     {
         std::vector<std::string> profiles;
         for (const std::string &name : FolderEntries(folders.legacyFolder())) {
-            if (IsTemporaryName(name)) {
-                leftovers.insert(name);
+            if (IsTemporaryName(name))
                 continue;
-            }
             const std::string path = InLegacy(name);
             const std::string port = IniFile(path).ReadString("Tolmar", "EventPort", "");
             ASSERT_FALSE(port.empty()) << name << " holds no whole version: " << ReadFileBytes(path).size() << " bytes";
@@ -130,7 +146,9 @@ TEST_P(KillTest, EveryFileIsWholeAfterAKill)
     std::mt19937 random(GetParam());
     std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
     std::set<std::string> leftovers;
-    for (int round = 0; round < kRoundsPerSeed; ++round) {
+    int insideASave = 0;
+    int round = 0;
+    for (; round < kMaxRoundsPerSeed && (round < kRoundsPerSeed || insideASave < kKillsInsideASave); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ChildProcess child({}, [&] { SaveForever(1000000L * round); });
         ASSERT_TRUE(child.WaitUntilReady()) << child.Wait().Describe();
@@ -138,12 +156,14 @@ TEST_P(KillTest, EveryFileIsWholeAfterAKill)
         child.Kill(SIGKILL);
         const ChildOutcome outcome = child.Wait();
         ASSERT_TRUE(outcome.KilledBy(SIGKILL)) << "the writer stopped before the kill: " << outcome.Describe();
-        CheckState(leftovers);
+        insideASave += NewLeftover(leftovers) ? 1 : 0;
+        CheckState();
         if (HasFailure())
             return;
     }
-    std::cout << "[   INFO   ] temporary files left behind by " << kRoundsPerSeed << " kills: " << leftovers.size()
-              << "\n";
+    std::cout << "[   INFO   ] kills inside a save: " << insideASave << " of " << round << "\n";
+    ASSERT_GE(insideASave, kKillsInsideASave) << "too few kills landed between a temporary file's creation and "
+                                                 "its rename to show that a save survives them";
 
     // What the kills left is migrated: the profiles, never a temporary file.
     const FolderSnapshot legacy(folders.legacyFolder());

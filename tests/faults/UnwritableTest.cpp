@@ -131,6 +131,10 @@ TEST_F(UnwritableTest, SharedFolderAsInstalledProtectsOtherUsersProfiles)
     ASSERT_EQ(::chmod(folders.profileFolder().c_str(), 01777), 0);
     const std::string office = Profile("Office.ini", kExtraKeys);
     ASSERT_EQ(::chmod(office.c_str(), 0666), 0);
+    const std::string ownBytes = "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=own\r\nSchemeName=OWN\r\nNote=mine\r\n";
+    const std::string own = Profile("Own.ini", ownBytes);
+    ASSERT_EQ(::chmod(own.c_str(), 0640), 0);
+    GiveToUnprivileged(own);
     const FolderSnapshot outside = Outside();
 
     const ChildOutcome outcome = RunInChild(kAsNobody, [&] {
@@ -140,6 +144,9 @@ TEST_F(UnwritableTest, SharedFolderAsInstalledProtectsOtherUsersProfiles)
         // second one behind: the connection would show up twice.
         ExpectUnableToWrite([&] { store->AddScheme("Branch", "S", "A", "", "", office); }, office);
         EXPECT_FALSE(FileSystem::FileExists(InProfiles("Branch.ini")));
+        // Nor may it cost the profile that had the new name before: that one
+        // comes back as it was.
+        ExpectUnableToWrite([&] { store->AddScheme("Own", "S", "A", "", "", office); }, office);
         // The user's own profiles can be saved and renamed as ever.
         const std::string mine = store->AddScheme("Mine", "S", "A", "", "", "");
         EXPECT_EQ(store->AddScheme("Mine", "S", "B", "", "", mine), mine);
@@ -147,7 +154,10 @@ TEST_F(UnwritableTest, SharedFolderAsInstalledProtectsOtherUsersProfiles)
     });
     EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
     EXPECT_EQ(ReadFileBytes(office), kExtraKeys);
-    EXPECT_EQ(FolderEntries(folders.profileFolder()), (std::vector<std::string>{"Mine2.ini", "Office.ini"}));
+    EXPECT_EQ(FolderEntries(folders.profileFolder()),
+              (std::vector<std::string>{"Mine2.ini", "Office.ini", "Own.ini"}));
     EXPECT_EQ(ReadFileBytes(InProfiles("Mine2.ini")), ProfileText("C", "", "", "S"));
+    EXPECT_EQ(ReadFileBytes(own), ownBytes);
+    EXPECT_EQ(ModeOf(own), 0640);
     EXPECT_TRUE(FolderSnapshot::Same(outside, Outside()));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SystemCallLog.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "support/TempDir.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +34,8 @@ using namespace std::string_literals;
 // How long a test waits for a child that should answer at once before it
 // calls the child stuck; a guard against hanging, not a measure of speed.
 constexpr int kAnswerTimeoutMs = 10000;
-// How long the lock test listens for a child that must stay blocked.
-constexpr int kBlockedPollMs = 300;
+// How long a child waits for a lock that the test holds before it gives up.
+constexpr int kHeldLockWaitMs = 100;
 // A child ends itself after this, should its parent fail to.
 constexpr unsigned kChildLifetimeSeconds = 30;
 
@@ -549,6 +551,32 @@ TEST_F(FileSystemTest, ReplaceWritesThroughATemporaryFileNotNamedIni)
     }
 }
 
+// A power cut must find the old profile or the new one, never an empty
+// file: the new bytes reach the disk under the temporary name, then the
+// rename, and the folder is flushed so that the rename itself outlives it.
+TEST_F(FileSystemTest, ReplaceFlushesTheFileThenRenamesItThenFlushesTheFolder)
+{
+    const std::string path = make("profile.ini", Kind::File, "old");
+    std::vector<SystemCall> calls;
+    {
+        const SystemCallLog log;
+        FileSystem::ReplaceFileAtomically(path, "new");
+        calls = log.calls();
+    }
+    const auto rename = std::find_if(calls.begin(), calls.end(), [](const SystemCall &c) { return c.name == "rename"; });
+    ASSERT_NE(rename, calls.end()) << ::testing::PrintToString(calls);
+    const std::string temporary = rename->path;
+    EXPECT_EQ(FileSystem::ExtractFileDir(temporary), dir_.path());
+    // The kernel names a descriptor's file by its real path.
+    const std::string folder = std::filesystem::canonical(dir_.path());
+    EXPECT_EQ(calls, (std::vector<SystemCall>{
+                         {"fsync", folder + "/" + FileSystem::ExtractFileName(temporary), ""},
+                         {"rename", temporary, path},
+                         {"fsync", folder, ""},
+                     }));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
 TEST_F(FileSystemTest, ReplaceWritesEmptyContent)
 {
     const std::string path = make("profile.ini", Kind::File, "old");
@@ -885,24 +913,31 @@ TEST_F(FileSystemTest, FolderLockNeedsAFolder)
 }
 
 // The child is forked before the parent locks, so that it shares no open
-// descriptor (and so no lock) with the parent. It sends 'T' just before it
-// tries to lock and 'L' once it holds the lock.
+// descriptor (and so no lock) with the parent. Each try of the child answers
+// 'L' (it holds the lock) or 'N' (it gave up at its deadline); the test waits
+// for those answers, never for a time of its own. The first try comes while
+// the parent holds the lock and must wait it out in vain; the second one,
+// with time to spare, must get the lock once the parent lets go.
 TEST_F(FileSystemTest, FolderLockBlocksAnotherProcessUntilReleased)
 {
     ChildProcess child([&](int fromParent, int toParent) {
-        char go;
-        if (::read(fromParent, &go, 1) != 1)
-            return;
-        WriteByte(toParent, 'T');
-        const FolderLock lock(dir_.path());
-        WriteByte(toParent, lock.owns() ? 'L' : 'N');
+        for (const int waitMs : {kHeldLockWaitMs, kAnswerTimeoutMs}) {
+            char go;
+            if (::read(fromParent, &go, 1) != 1)
+                return;
+            WriteByte(toParent, 'T');
+            const FolderLock lock(dir_.path(), std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs));
+            WriteByte(toParent, lock.owns() ? 'L' : 'N');
+        }
     });
     {
         const FolderLock held(dir_.path());
         ASSERT_TRUE(held.owns());
         child.send('g');
         ASSERT_EQ(child.receive(kAnswerTimeoutMs), std::optional<char>('T'));
-        EXPECT_EQ(child.receive(kBlockedPollMs), std::nullopt) << "the child got the lock we hold";
+        ASSERT_EQ(child.receive(kAnswerTimeoutMs), std::optional<char>('N')) << "the child got the lock we hold";
+        child.send('g');
+        ASSERT_EQ(child.receive(kAnswerTimeoutMs), std::optional<char>('T'));
     }
     EXPECT_EQ(child.receive(kAnswerTimeoutMs), std::optional<char>('L')) << "the child never got the lock";
     EXPECT_EQ(child.finish(kAnswerTimeoutMs), 0);

@@ -1,7 +1,5 @@
 #include "StoreFixture.h"
 
-#include "platform/FileSystem.h"
-
 #include <filesystem>
 
 namespace {
@@ -119,11 +117,12 @@ TEST_F(ActivePointerTest, ParamNameMatchesKeysWithoutRegardToCase)
 
 TEST_F(ActivePointerTest, TheStoredPathIsTrimmed)
 {
-    Profile("Config.ini", ProfileText("A", "", "P", "MAIN"));
-    ASSERT_EQ(store->SetActiveScheme("Config.ini"), 0);
-    const std::string pointer = Pointer();
-    ASSERT_FALSE(pointer.empty());
-    EXPECT_EQ(pointer, FileSystem::Trim(pointer));
+    // Only a file name that ends in a blank brings one into the path; on
+    // Windows that name is the profile without the blank.
+    const std::string config = Profile("Config.ini", ProfileText("A", "", "P", "MAIN"));
+    Profile("Config.ini ", ProfileText("A", "", "P", "MAIN"));
+    ASSERT_EQ(store->SetActiveScheme("Config.ini "), 0);
+    EXPECT_EQ(Pointer(), config);
 }
 
 TEST_F(ActivePointerTest, AnotherProcessChangingThePointerIsSeenAtOnce)

@@ -40,6 +40,13 @@ TEST_F(CatalogueTest, ColumnsReadDependOnTheNumberOfKeys)
         const char *content;
         Row expected;   // columns 2..7
     } cases[] = {
+        // n keys: the key of column n is read, the key of column n + 1 is not.
+        {"one-regnode.ini", "[Tolmar]\r\nRegNode=R\r\n", {"R", "", "", "", "", ""}},
+        {"one-servaddr.ini", "[Tolmar]\r\nServAddr=A\r\n", {"", "", "", "", "", ""}},
+        {"two-of-three.ini", "[Tolmar]\r\nEventEvAddr=E\r\nServAddr=A\r\n", {"", "A", "", "", "", ""}},
+        {"three.ini", "[Tolmar]\r\nEventPort=P\r\nEventEvAddr=E\r\nRegNode=R\r\n", {"R", "", "E", "", "", ""}},
+        {"four.ini", "[Tolmar]\r\nSchemeName=S\r\nEventPort=P\r\nRegNode=R\r\nServAddr=A\r\n",
+         {"R", "A", "", "P", "", ""}},
         {"two.ini", "[Tolmar]\r\nSchemeName=S\r\nServAddr=A\r\n", {"", "A", "", "", "", ""}},
         {"five-others.ini", "[Tolmar]\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\ne=5\r\n", {"", "", "", "", "", " - five-others"}},
         {"no-scheme.ini", "[Tolmar]\r\nRegNode=R\r\nServAddr=A\r\nEventEvAddr=E\r\nEventPort=P\r\nSchemeName=\r\n",

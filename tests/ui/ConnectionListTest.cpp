@@ -150,14 +150,18 @@ TEST_F(ConnectionListTest, SavingOverAnotherProfileAsksFirst)
     const std::string branch = Profile("Branch", "BR", "b:211");
     Start();
 
-    // A new connection named like an existing profile: "Отмена" writes nothing.
+    // A new connection named like an existing profile: Escape answers
+    // "Отмена", which writes nothing.
     Click(ListButton("btAddConfiguration"));
     Type(EditorField("eConnectionName"), QStringLiteral("Office"));
     Type(EditorField("eSchemeName"), QStringLiteral("X"));
     Type(EditorField("eAppServerAddress"), QStringLiteral("x:1"));
-    SeenBox box = ClickAndAnswer(EditorButton("btAddConfiguration"), QStringLiteral("Отмена"));
+    SeenBox box = ClickAndAnswer(EditorButton("btAddConfiguration"), kEscape);
+    EXPECT_EQ(box.title, QStringLiteral("Внимание!"));
+    EXPECT_EQ(box.icon, QMessageBox::Question);
     EXPECT_EQ(box.text, QStringLiteral("Соединение «Office» уже существует. Заменить его?"));
     EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("Заменить"), QStringLiteral("Отмена")}));
+    EXPECT_EQ(box.answer, QStringLiteral("Отмена"));
     EXPECT_EQ(ReadFileBytes(office), ProfileBytes("srv:211", "", "7000", "MAIN"));
     EXPECT_TRUE(Editor()->isVisible());
     EXPECT_EQ(EditorField("eSchemeName")->text(), QStringLiteral("X"));
@@ -177,8 +181,8 @@ TEST_F(ConnectionListTest, SavingOverAnotherProfileAsksFirst)
     EXPECT_TRUE(FileSystem::FileExists(branch));
     Click(EditorButton("btCancel"));
     Click(ListButton("btEditConnection"));
-    box = ClickAndAnswer(EditorButton("btAddConfiguration"));
-    EXPECT_TRUE(box.title.isEmpty()) << box.text.toStdString();
+    Click(EditorButton("btAddConfiguration"));
+    EXPECT_FALSE(Editor()->isVisible());
 }
 
 TEST_F(ConnectionListTest, ASaveThatCannotWriteIsReportedAndThePanelStays)
@@ -245,15 +249,17 @@ TEST_F(ConnectionListTest, DeletingTheActiveConnectionActivatesTheFirstLeft)
 
 TEST_F(ConnectionListTest, DeletingAnotherConnectionLeavesThePointer)
 {
+    // C is active and B becomes the first entry: a pointer that moved would show.
     const std::string a = Profile("A", "SA", "a:211");
-    const std::string b = Profile("B", "SB", "b:211");
-    SetPointer(b);
+    Profile("B", "SB", "b:211");
+    const std::string c = Profile("C", "SC", "c:211");
+    SetPointer(c);
     Start();
     SelectEntry(0);
     Click(ListButton("btDeliteConnection"));
     EXPECT_FALSE(FileSystem::FileExists(a));
-    EXPECT_EQ(Pointer(), b);
-    EXPECT_EQ(Status(), QStringLiteral("текущая схема: SB"));
+    EXPECT_EQ(Pointer(), c);
+    EXPECT_EQ(Status(), QStringLiteral("текущая схема: SC"));
 }
 
 TEST_F(ConnectionListTest, DeletingTheLastConnectionEmptiesTheList)

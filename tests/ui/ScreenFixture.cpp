@@ -16,6 +16,9 @@ namespace {
 
 const char *const kKey = "\\SOFTWARE\\TOLMAR\\TOLMAR7";
 const char *const kValue = "Tolmar7ActiveConfiguration";
+// How long a box may stay up unanswered: ClickAndAnswer answers within
+// milliseconds, so only a box that nobody is going to answer stays this long.
+constexpr qint64 kUnansweredBoxMs = 3000;
 
 } // namespace
 
@@ -35,10 +38,14 @@ std::string ProfileBytes(const std::string &server, const std::string &eventAddr
 void ScreenTest::SetUp()
 {
     ScreenWarnings().clear();
+    // The timer fires in the nested event loop of a box that holds the test.
+    QObject::connect(&boxWatch_, &QTimer::timeout, [this] { CloseUnansweredBox(); });
+    boxWatch_.start(100);
 }
 
 void ScreenTest::TearDown()
 {
+    boxWatch_.stop();
     window.reset();
     EXPECT_TRUE(ScreenWarnings().isEmpty()) << ScreenWarnings().join(QLatin1Char('\n')).toStdString();
 }
@@ -156,17 +163,14 @@ SeenBox ScreenTest::ClickAndAnswer(QWidget *widget, const QString &answer)
 SeenBox ScreenTest::AnswerBoxDuring(const std::function<void()> &action, const QString &answer)
 {
     SeenBox seen;
+    bool came = false;
     QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            if (waited.elapsed() > 5000)
-                poll.stop();   // no box came: the caller sees an empty title
+        if (!box)
             return;
-        }
         poll.stop();
+        came = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
@@ -178,10 +182,37 @@ SeenBox ScreenTest::AnswerBoxDuring(const std::function<void()> &action, const Q
         }
         if (!chosen && !box->buttons().isEmpty())
             chosen = box->buttons().first();
-        chosen->click();
+        if (answer == kEscape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            chosen->click();
+        if (box->clickedButton())
+            seen.answer = box->clickedButton()->text();
     });
     poll.start(10);
     action();
     poll.stop();
+    if (!came)
+        ADD_FAILURE() << "clicking " << (widget ? widget->objectName().toStdString() : "nothing")
+                      << " brought no message box";
     return seen;
+}
+
+void ScreenTest::CloseUnansweredBox()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal != boxUp_) {
+        boxUp_ = modal;
+        boxUpFor_.start();
+        return;
+    }
+    if (!modal || boxUpFor_.elapsed() < kUnansweredBoxMs)
+        return;
+    const auto *box = qobject_cast<QMessageBox *>(modal);
+    ADD_FAILURE() << "a message box nobody answered, closed after " << kUnansweredBoxMs << " ms: «"
+                  << modal->windowTitle().toStdString() << "» " << (box ? box->text().toStdString() : "");
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    else
+        modal->close();
 }

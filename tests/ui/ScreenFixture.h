@@ -11,16 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 class ConnectionsView;
 class QLabel;
+
+// Texts in failure messages as text, not as their UTF-16 units.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Connection warnings seen since the last test began.
 QStringList &ScreenWarnings();
@@ -31,7 +41,11 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    QString answer;   // the caption of the button that closed it
 };
+
+// Answers a message box with the Escape key instead of a button.
+inline const QString kEscape = QStringLiteral("<Escape>");
 
 class ScreenTest : public ::testing::Test {
 protected:
@@ -66,13 +80,23 @@ protected:
     QStringList Entries() const;
 
     // Clicks `widget`; the message box that this opens is answered with the
-    // button captioned `answer` (empty: its only or default button).
+    // button captioned `answer` (empty: its only or default button; kEscape:
+    // the Escape key). A click that opens no box fails the test.
     SeenBox ClickAndAnswer(QWidget *widget, const QString &answer = {});
     // The same for the box that `action` opens.
     SeenBox AnswerBoxDuring(const std::function<void()> &action, const QString &answer = {});
 
     TestFolders folders;
     std::unique_ptr<TfrmShemeSwitcherMain> window;
+
+private:
+    void CloseUnansweredBox();
+
+    // A box that nobody answers would hold the test until ctest gives up on
+    // it; this closes it after a few seconds and fails the test.
+    QTimer boxWatch_;
+    QPointer<QWidget> boxUp_;
+    QElapsedTimer boxUpFor_;
 };
 
 // Profile text as the store writes it.
