@@ -157,10 +157,12 @@ QStringList ScreenTest::Entries() const
 
 SeenBox ScreenTest::ClickAndAnswer(QWidget *widget, const QString &answer)
 {
-    return AnswerBoxDuring([&] { Click(widget); }, answer);
+    return AnswerBoxDuring([&] { Click(widget); }, answer,
+                           "clicking " + (widget ? widget->objectName().toStdString() : std::string("nothing")));
 }
 
-SeenBox ScreenTest::AnswerBoxDuring(const std::function<void()> &action, const QString &answer)
+SeenBox ScreenTest::AnswerBoxDuring(const std::function<void()> &action, const QString &answer,
+                                    const std::string &what)
 {
     SeenBox seen;
     bool came = false;
@@ -193,8 +195,7 @@ SeenBox ScreenTest::AnswerBoxDuring(const std::function<void()> &action, const Q
     action();
     poll.stop();
     if (!came)
-        ADD_FAILURE() << "clicking " << (widget ? widget->objectName().toStdString() : "nothing")
-                      << " brought no message box";
+        ADD_FAILURE() << what << " brought no message box";
     return seen;
 }
 

@@ -83,8 +83,9 @@ protected:
     // button captioned `answer` (empty: its only or default button; kEscape:
     // the Escape key). A click that opens no box fails the test.
     SeenBox ClickAndAnswer(QWidget *widget, const QString &answer = {});
-    // The same for the box that `action` opens.
-    SeenBox AnswerBoxDuring(const std::function<void()> &action, const QString &answer = {});
+    // The same for the box that `action` (told as `what`) opens.
+    SeenBox AnswerBoxDuring(const std::function<void()> &action, const QString &answer = {},
+                            const std::string &what = "the action");
 
     TestFolders folders;
     std::unique_ptr<TfrmShemeSwitcherMain> window;
