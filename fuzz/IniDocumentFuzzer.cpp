@@ -2,6 +2,9 @@
 // could ask for, then writes a key of the fuzzer's choosing and checks what
 // the profile store relies on:
 //   - an untouched document gives back its bytes;
+//   - every section that the text names lists the keys that an independent
+//     reading of the text finds (lines ending at CR LF, CR or LF; a header
+//     without its "]" naming the rest of its line), each with its value;
 //   - a refused write changes nothing;
 //   - after a write the key reads back as the value a reader of the file
 //     gets (blanks around it and one pair of enclosing quotes dropped, at
@@ -13,6 +16,7 @@
 // the file.
 
 #include "platform/IniDocument.h"
+#include "platform/TextCase.h"
 #include "platform/TextCodec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -96,22 +100,25 @@ bool IsWide(TextEncoding encoding)
 }
 
 // Where each line of a file's bytes starts, plus the end of the file; found
-// from the bytes alone: a line ends after LF (in UTF-16, after an LF code unit).
+// from the bytes alone: a line ends after CR LF, after a CR not followed by
+// LF, or after an LF (in UTF-16, the same whole code units).
 std::vector<std::size_t> LineBoundaries(std::string_view bytes, TextEncoding encoding)
 {
     const std::size_t begin = TextCodec::Preamble(encoding).size();
+    const std::size_t unit = IsWide(encoding) ? 2 : 1;
+    auto unitIs = [&](std::size_t i, char c) {
+        if (i + unit > bytes.size())
+            return false;
+        if (unit == 1)
+            return bytes[i] == c;
+        return encoding == TextEncoding::Utf16LE ? (bytes[i] == c && bytes[i + 1] == '\0')
+                                                 : (bytes[i] == '\0' && bytes[i + 1] == c);
+    };
     std::vector<std::size_t> bounds{begin};
-    if (!IsWide(encoding)) {
-        for (std::size_t i = begin; i < bytes.size(); ++i)
-            if (bytes[i] == '\n' && i + 1 < bytes.size())
-                bounds.push_back(i + 1);
-    } else {
-        const bool little = encoding == TextEncoding::Utf16LE;
-        for (std::size_t i = begin; i + 1 < bytes.size(); i += 2) {
-            const bool lf = little ? (bytes[i] == '\n' && bytes[i + 1] == '\0')
-                                   : (bytes[i] == '\0' && bytes[i + 1] == '\n');
-            if (lf && i + 2 < bytes.size())
-                bounds.push_back(i + 2);
+    for (std::size_t i = begin; i + unit <= bytes.size(); i += unit) {
+        if (unitIs(i, '\n') || (unitIs(i, '\r') && !unitIs(i + unit, '\n'))) {
+            if (i + unit < bytes.size())
+                bounds.push_back(i + unit);
         }
     }
     if (bounds.back() != bytes.size())
@@ -143,26 +150,65 @@ void RequireOneLineChanged(const std::string &before, const std::string &after, 
     Broken("a write changed more than the line it edits", after);
 }
 
-// The section names of a document, from its text.
-std::vector<std::string> SectionNames(std::string_view bytes, TextEncoding encoding)
+// A header or key line of a document as a reader takes it from the text:
+// lines end at CR and at LF (the empty line between the two of a CR LF is
+// neither); a line that starts with "[" names what follows it up to the
+// first "]", or to the end of the line when there is none; a line with "="
+// and a name before it that starts with neither ";" nor "[" is a key.
+struct Entry {
+    bool section = false;
+    std::string name;
+    std::string value;   // a key's, as a read returns it
+};
+
+std::vector<Entry> Entries(std::string_view bytes, TextEncoding encoding)
 {
     bytes.remove_prefix(TextCodec::Preamble(encoding).size());
     const std::string text = TextCodec::Decode(bytes, encoding);
-    std::vector<std::string> names;
+    std::vector<Entry> entries;
     std::size_t at = 0;
-    while (at <= text.size() && names.size() < 64) {
-        std::size_t lf = text.find('\n', at);
-        if (lf == std::string::npos)
-            lf = text.size();
-        const std::string_view line = TrimBlanks(std::string_view(text).substr(at, lf - at));
-        if (!line.empty() && line.front() == '[') {
+    while (at <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line = TrimBlanks(std::string_view(text).substr(at, end - at));
+        at = end + 1;
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            if (close != std::string_view::npos)
-                names.emplace_back(TrimBlanks(line.substr(1, close - 1)));
+            entries.push_back({true, std::string(TrimBlanks(line.substr(1, close == line.npos ? close : close - 1))), {}});
+            continue;
         }
-        at = lf + 1;
+        const std::size_t equals = line.find('=');
+        if (equals == line.npos || TrimBlanks(line.substr(0, equals)).empty())
+            continue;
+        entries.push_back({false, std::string(TrimBlanks(line.substr(0, equals))), AsRead(line.substr(equals + 1))});
     }
+    return entries;
+}
+
+// The names of the first sections of a document (enough to choose from).
+std::vector<std::string> SectionNames(const std::vector<Entry> &entries)
+{
+    std::vector<std::string> names;
+    for (const Entry &entry : entries)
+        if (entry.section && names.size() < 64)
+            names.push_back(entry.name);
     return names;
+}
+
+// The keys of the first section named `section` (names without regard to case).
+std::vector<const Entry *> KeysOf(const std::vector<Entry> &entries, std::string_view section)
+{
+    std::vector<const Entry *> keys;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry &entry) {
+        return entry.section && TextCase::EqualsNoCase(entry.name, TrimBlanks(section));
+    });
+    if (it != entries.end())
+        for (++it; it != entries.end() && !it->section; ++it)
+            keys.push_back(&*it);
+    return keys;
 }
 
 // The value of a key; nothing when it is missing. Two different defaults
@@ -175,13 +221,25 @@ std::optional<std::string> Lookup(const IniDocument &doc, std::string_view secti
     return value;
 }
 
-// Every key a listing could ask for reads as valid UTF-8 of at most 2047 characters.
-void ReadEverything(const IniDocument &doc, const std::vector<std::string> &sections)
+// Every section that a document's text names lists the keys that the text
+// holds, and each reads as the text says (the first key of a name counts):
+// valid UTF-8 of at most 2047 characters.
+void ReadEverything(const IniDocument &doc)
 {
-    for (const std::string &section : sections) {
-        for (const std::string &key : doc.ReadSection(section)) {
-            const std::optional<std::string> value = Lookup(doc, section, key);
-            Require(value.has_value(), "a key that ReadSection lists reads as missing", key);
+    const std::vector<Entry> entries = Entries(doc.ToBytes(), doc.Encoding());
+    for (const std::string &section : SectionNames(entries)) {
+        const std::vector<const Entry *> keys = KeysOf(entries, section);
+        std::vector<std::string> names;
+        for (const Entry *key : keys)
+            names.push_back(key->name);
+        Require(doc.ReadSection(section) == names, "a section lists other keys than its text holds", section);
+        for (const Entry *key : keys) {
+            const std::optional<std::string> value = Lookup(doc, section, key->name);
+            Require(value.has_value(), "a key that the text holds reads as missing", key->name);
+            const Entry *first = *std::find_if(keys.begin(), keys.end(), [&](const Entry *other) {
+                return TextCase::EqualsNoCase(other->name, key->name);
+            });
+            Require(*value == first->value, "a key reads otherwise than its text says", *value);
             Require(CodePoints(*value) <= kMaxValueLength, "a value longer than 2047 characters");
             Require(TextCodec::IsValidUtf8(*value), "a value that is not UTF-8");
         }
@@ -240,8 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     IniDocument doc = IniDocument::FromBytes(bytes);
     Require(doc.ToBytes() == bytes, "an untouched document does not give back its bytes");
-    const std::vector<std::string> sections = SectionNames(bytes, doc.Encoding());
-    ReadEverything(doc, sections);
+    const std::vector<std::string> sections = SectionNames(Entries(bytes, doc.Encoding()));
+    ReadEverything(doc);
 
     // Edit what is there as often as something new.
     if ((choice & 1) && !sections.empty()) {
@@ -254,6 +312,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A second edit of the same document: a later key of the same batch.
     if (choice & 4)
         WriteAndCheck(doc, section, second.empty() ? key : second, value + second);
-    ReadEverything(doc, SectionNames(doc.ToBytes(), doc.Encoding()));
+    ReadEverything(doc);
     return 0;
 }

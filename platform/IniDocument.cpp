@@ -2,7 +2,8 @@
 
 #include "platform/TextCase.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -56,105 +57,143 @@ std::string FinishValue(std::string_view value)
     return std::string(value);
 }
 
+// The room that a table keeps: the records of a profile (a header, its five
+// keys, a few other lines). The two other spare records of the table's bound
+// are the "+ 2" of its record count.
+constexpr std::size_t kProfileRecords = IniDocument::kSpareRecords - 2;
+
+// Where a line ends: the position of its line end and that end's size in
+// bytes (CR LF, CR or LF); at the end of `s` with size 0 when it has none.
+struct Break {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+// The end of the line that starts at `from` in 8-bit or UTF-8 bytes.
+Break FindBreak(std::string_view s, std::size_t from)
+{
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\n')
+            return {i, 1};
+        if (c == '\r')
+            return {i, i + 1 < s.size() && s[i + 1] == '\n' ? std::size_t(2) : std::size_t(1)};
+    }
+    return {s.size(), 0};
+}
+
+// The same in UTF-16: CR and LF are whole code units, never a 0x0D or 0x0A
+// byte of some other character. An odd byte at the end belongs to the last line.
+Break FindWideBreak(std::string_view s, std::size_t from, bool bigEndian)
+{
+    auto unitIs = [&](std::size_t pos, char c) {
+        return pos + 1 < s.size()
+            && (bigEndian ? (s[pos] == '\0' && s[pos + 1] == c) : (s[pos] == c && s[pos + 1] == '\0'));
+    };
+    for (std::size_t pos = from; pos + 1 < s.size(); pos += 2) {
+        if (unitIs(pos, '\n'))
+            return {pos, 2};
+        if (unitIs(pos, '\r'))
+            return {pos, unitIs(pos + 2, '\n') ? std::size_t(4) : std::size_t(2)};
+    }
+    return {s.size(), 0};
+}
+
+Break FindBreak(std::string_view s, std::size_t from, TextEncoding encoding)
+{
+    if (IsUtf16(encoding))
+        return FindWideBreak(s, from, encoding == TextEncoding::Utf16BE);
+    return FindBreak(s, from);
+}
+
+std::uint32_t Offset(std::size_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
 } // namespace
 
-IniDocument::IniDocument() : newline_("\r\n") {}
+IniDocument::IniDocument() : newline_("\r\n")
+{
+    lines_.reserve(kProfileRecords);
+}
 
 IniDocument IniDocument::FromBytes(std::string_view bytes)
 {
     IniDocument doc;
     doc.encoding_ = TextCodec::Detect(bytes);
     bytes.remove_prefix(TextCodec::Preamble(doc.encoding_).size());
+    doc.CheckRoom(bytes.size());
     doc.bytes_.assign(bytes);
-    // Detect has checked that a file without a mark is valid UTF-8.
-    doc.text_ = doc.encoding_ == TextEncoding::Utf8 ? doc.bytes_ : TextCodec::Decode(bytes, doc.encoding_);
+    // Detect has checked that a file without a mark is valid UTF-8: its bytes
+    // are its text. Every other decoder turns each CR and LF into exactly one
+    // "\r" or "\n" and makes nothing else one, so the text splits alike.
+    if (doc.encoding_ != TextEncoding::Utf8)
+        doc.text_ = TextCodec::Decode(bytes, doc.encoding_);
+    doc.newline_ = TextCodec::Encode("\r\n", doc.encoding_);
     doc.SplitLines();
-    if (!doc.lines_.empty() && doc.lines_.front().endSize > 0) {
-        const Line &first = doc.lines_.front();
-        doc.newline_ = doc.bytes_.substr(first.rawBegin + first.rawSize - first.endSize, first.endSize);
-        doc.crlf_ = doc.newline_ == TextCodec::Encode("\r\n", doc.encoding_);
-    } else {
-        doc.newline_ = TextCodec::Encode("\r\n", doc.encoding_);
-    }
     return doc;
+}
+
+std::string_view IniDocument::Text() const
+{
+    return encoding_ == TextEncoding::Utf8 ? bytes_ : text_;
 }
 
 void IniDocument::SplitLines()
 {
-    // Lines end at LF; a CR before it belongs to the line end. In UTF-16 the
-    // LF is a whole code unit, never a 0x0A byte of some other character.
-    const bool wide = IsUtf16(encoding_);
-    const std::size_t unit = wide ? 2 : 1;
-    const char *const data = bytes_.data();
-    auto unitIs = [&](std::size_t pos, char c) {
-        if (!wide)
-            return data[pos] == c;
-        return encoding_ == TextEncoding::Utf16LE ? (data[pos] == c && data[pos + 1] == '\0')
-                                                  : (data[pos] == '\0' && data[pos + 1] == c);
-    };
-    auto findLf = [&](std::size_t from) -> std::size_t {
-        if (!wide) {
-            const void *hit = std::memchr(data + from, '\n', bytes_.size() - from);
-            return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - data) : std::string::npos;
-        }
-        for (std::size_t pos = from; pos + 1 < bytes_.size(); pos += 2)
-            if (unitIs(pos, '\n'))
-                return pos;
-        return std::string::npos;
-    };
-
-    std::size_t raw = 0;
-    std::size_t text = 0;
-    while (raw < bytes_.size()) {
+    const std::string_view raw = bytes_;
+    const std::string_view text = Text();
+    const bool ownText = encoding_ == TextEncoding::Utf8;
+    bool newlineFound = false;
+    bool inRun = false;   // the last record is a run of other lines that may grow
+    std::size_t at = 0;
+    std::size_t textAt = 0;
+    while (at < raw.size()) {
+        const Break end = FindBreak(raw, at, encoding_);
+        const Break textEnd = ownText ? end : FindBreak(text, textAt);
         Line line;
-        line.rawBegin = raw;
-        line.textBegin = text;
-        const std::size_t lf = findLf(raw);
-        // Every decoder turns each LF into exactly one "\n", so the text splits alike.
-        const std::size_t textLf = text_.find('\n', text);
-        if (lf == std::string::npos || textLf == std::string::npos) {
-            line.rawSize = bytes_.size() - raw;
-            line.textSize = text_.size() - text;
-            raw = bytes_.size();
-            text = text_.size();
+        line.rawBegin = Offset(at);
+        line.rawSize = Offset(end.at + end.size - at);
+        line.endSize = static_cast<std::uint8_t>(end.size);
+        Classify(line, text.substr(textAt, textEnd.at - textAt), textAt);
+        if (line.kind == Kind::Other && inRun && end.size > 0) {
+            Line &run = lines_.back();
+            run.rawSize += line.rawSize;
+            run.endSize = line.endSize;
         } else {
-            line.rawSize = lf + unit - raw;
-            line.endSize = unit;
-            line.textSize = textLf - text;
-            if (lf >= raw + unit && unitIs(lf - unit, '\r')) {
-                line.endSize += unit;
-                if (line.textSize > 0 && text_[textLf - 1] == '\r')
-                    --line.textSize;
-            }
-            raw = lf + unit;
-            text = textLf + 1;
+            lines_.push_back(line);
         }
-        Classify(line);
-        lines_.push_back(line);
+        inRun = line.kind == Kind::Other;
+        if (!newlineFound && end.size > 0) {
+            newline_.assign(raw.substr(end.at, end.size));
+            newlineFound = true;
+        }
+        at = end.at + end.size;
+        textAt = std::min(textEnd.at + textEnd.size, text.size());
     }
+    // A large file's table keeps no room to grow; a profile's keeps its few records.
+    if (lines_.capacity() - lines_.size() > kProfileRecords)
+        lines_.shrink_to_fit();
 }
 
-void IniDocument::Classify(Line &line) const
+void IniDocument::Classify(Line &line, std::string_view whole, std::size_t textBegin)
 {
-    const std::string_view whole = Text(line);
     const std::string_view text = Trim(whole);
     line.kind = Kind::Other;
-    line.nameBegin = line.nameSize = line.valueBegin = line.valueSize = 0;
+    line.nameBegin = line.nameSize = line.valueEnd = 0;
     auto offsetOf = [&](std::string_view part) {
-        return static_cast<std::size_t>(part.data() - whole.data());
+        return Offset(textBegin + static_cast<std::size_t>(part.data() - whole.data()));
     };
     if (text.empty() || text.front() == ';')
         return;
     if (text.front() == '[') {
-        // The name runs to the first "]"; what follows it does not count. A
-        // header without "]" opens no section.
-        const std::size_t close = text.find(']');
-        if (close == std::string_view::npos)
-            return;
-        const std::string_view name = Trim(text.substr(1, close - 1));
+        // The name runs to the first "]", or without one to the end of the
+        // line; what follows the "]" does not count.
+        const std::string_view name = Trim(text.substr(1, text.find(']', 1) - 1));
         line.kind = Kind::Section;
         line.nameBegin = offsetOf(name);
-        line.nameSize = name.size();
+        line.nameSize = Offset(name.size());
         return;
     }
     const std::size_t equals = text.find('=');
@@ -163,27 +202,24 @@ void IniDocument::Classify(Line &line) const
     const std::string_view name = Trim(text.substr(0, equals));
     if (name.empty())
         return;
-    const std::string_view value = Trim(text.substr(equals + 1));
     line.kind = Kind::Key;
     line.nameBegin = offsetOf(name);
-    line.nameSize = name.size();
-    line.valueBegin = value.empty() ? 0 : offsetOf(value);
-    line.valueSize = value.size();
-}
-
-std::string_view IniDocument::Text(const Line &line) const
-{
-    return std::string_view(text_).substr(line.textBegin, line.textSize);
+    line.nameSize = Offset(name.size());
+    line.valueEnd = offsetOf(text) + Offset(text.size());
 }
 
 std::string_view IniDocument::Name(const Line &line) const
 {
-    return std::string_view(text_).substr(line.textBegin + line.nameBegin, line.nameSize);
+    return Text().substr(line.nameBegin, line.nameSize);
 }
 
 std::string_view IniDocument::Value(const Line &line) const
 {
-    return std::string_view(text_).substr(line.textBegin + line.valueBegin, line.valueSize);
+    // Between a key's name and its value stand blanks, the "=" and blanks.
+    const std::size_t nameEnd = line.nameBegin + line.nameSize;
+    std::string_view rest = Text().substr(nameEnd, line.valueEnd - nameEnd);
+    rest.remove_prefix(rest.find('=') + 1);
+    return Trim(rest);
 }
 
 std::size_t IniDocument::FindSection(std::string_view section) const
@@ -235,52 +271,67 @@ void IniDocument::CheckEntry(std::string_view section, std::string_view key, std
         throw std::invalid_argument("INI value holds a line break");
 }
 
+void IniDocument::CheckRoom(std::size_t more) const
+{
+    // A UTF-8 text is at most three bytes for each byte of the file, so the
+    // text's offsets fit where the bytes' do.
+    static_assert(kMaxBytes * 3 <= UINT32_MAX, "the text's offsets fit in 32 bits");
+    if (more > kMaxBytes || bytes_.size() > kMaxBytes - more)
+        throw std::length_error("INI document larger than 1 GiB");
+}
+
 IniDocument::Line IniDocument::MakeLine(std::string_view text, std::string_view lineEnd)
 {
     const std::string encoded = TextCodec::Encode(text, encoding_);
+    CheckRoom(encoded.size() + lineEnd.size());
     Line line;
-    line.rawBegin = bytes_.size();
+    line.rawBegin = Offset(bytes_.size());
+    line.rawSize = Offset(encoded.size() + lineEnd.size());
+    line.endSize = static_cast<std::uint8_t>(lineEnd.size());
     bytes_ += encoded;
     bytes_ += lineEnd;
-    line.rawSize = encoded.size() + lineEnd.size();
-    line.endSize = lineEnd.size();
     // Keep the text that the bytes hold (a "?" where Windows-1251 had no
     // letter), so that a read after the write sees what a later reader will.
-    line.textBegin = text_.size();
-    if (encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Utf8Bom)
-        text_ += encoded;
-    else
-        text_ += TextCodec::Decode(encoded, encoding_);
-    line.textSize = text_.size() - line.textBegin;
-    Classify(line);
+    std::size_t textBegin = line.rawBegin;   // a UTF-8 file's bytes are its text
+    std::size_t textSize = encoded.size();
+    if (encoding_ != TextEncoding::Utf8) {
+        textBegin = text_.size();
+        text_ += encoding_ == TextEncoding::Utf8Bom ? encoded : TextCodec::Decode(encoded, encoding_);
+        textSize = text_.size() - textBegin;
+    }
+    Classify(line, Text().substr(textBegin, textSize), textBegin);
     return line;
 }
 
 void IniDocument::EndLine(std::size_t index)
 {
+    // Only a last line lacks a line end, and it is a record of its own.
     Line line = lines_[index];
     if (line.endSize > 0)
         return;
     std::string content = bytes_.substr(line.rawBegin, line.rawSize);
-    const std::string_view text = Text(line);
-    if (crlf_ && !text.empty() && text.back() == '\r') {
-        // A last line cut off after its CR: the CR becomes part of the CR LF.
-        content.resize(content.size() - TextCodec::Encode("\r", encoding_).size());
-        --line.textSize;
-    } else if (IsUtf16(encoding_) && content.size() % 2 != 0) {
+    std::string_view lineEnd = newline_;
+    if (IsUtf16(encoding_) && content.size() % 2 != 0) {
         // An odd byte at the end of a UTF-16 file: make it a whole code unit,
-        // or every unit after it would be read a byte out of step.
+        // or every unit after it would be read a byte out of step. The unit
+        // it makes may itself be a CR or an LF, which then ends the line.
         content.push_back('\0');
-        line.textBegin = text_.size();
-        text_ += TextCodec::Decode(content, encoding_);
-        line.textSize = text_.size() - line.textBegin;
-        Classify(line);
+        const Break end = FindWideBreak(content, 0, encoding_ == TextEncoding::Utf16BE);
+        if (end.size > 0)
+            lineEnd = {};
+        line.endSize = static_cast<std::uint8_t>(end.size);
+        const std::string text = TextCodec::Decode(std::string_view(content).substr(0, end.at), encoding_);
+        const std::size_t textBegin = text_.size();
+        text_ += text;
+        Classify(line, std::string_view(text_).substr(textBegin), textBegin);
     }
-    line.rawBegin = bytes_.size();
-    line.rawSize = content.size() + newline_.size();
-    line.endSize = newline_.size();
+    CheckRoom(content.size() + lineEnd.size());
+    line.rawBegin = Offset(bytes_.size());
+    line.rawSize = Offset(content.size() + lineEnd.size());
+    if (!lineEnd.empty())
+        line.endSize = static_cast<std::uint8_t>(lineEnd.size());
     bytes_ += content;
-    bytes_ += newline_;
+    bytes_ += lineEnd;
     lines_[index] = line;
 }
 
@@ -334,12 +385,18 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
         }
         lastKey = i;
     }
+    EndLine(lastKey);
+    if (lastKey == header && !TextCase::EqualsNoCase(Name(lines_[header]), section)) {
+        // The header was the last line, cut off in an odd byte of a UTF-16
+        // file without its "]": made whole, it names another section. The
+        // key goes where a read of `section` will find it.
+        WriteString(section, key, value);
+        return;
+    }
     std::string text(key);
     text += '=';
     text += value;
     const Line keyLine = MakeLine(text, newline_);
-    lines_.reserve(lines_.size() + 1);
-    EndLine(lastKey);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), keyLine);
 }
 

@@ -4,10 +4,29 @@
 // and editor core behind IniFile, over bytes in memory. Every line keeps its
 // original bytes, so that an edit re-encodes only the lines it changes and
 // every other byte of the file stays as it was.
+//
+// Lines end as the Windows profile functions end them: at CR LF, at a lone
+// CR or at a lone LF, in any mix (in UTF-16, at whole CR and LF code units).
+// A line that an edit changes keeps its own line end; a line that an edit
+// adds, or a last line that needs one, gets the file's own line end: the
+// first one in the file, or CR LF when it has none.
+//
+// Memory: the document keeps the file's bytes and, unless the file is UTF-8
+// without a mark (whose bytes are their own text), their text as UTF-8, at
+// most three bytes for each byte read. Its line table holds one record per
+// section header or key line and one per run of other lines between them
+// (blank lines, comments, lines that are neither; a last line without a line
+// end is a record of its own), never one per line. A header or key line takes
+// at least two bytes (one as a last line) and a run at least one, so reading
+// n bytes makes at most 2n/3 + 2 records of kRecordBytes each: the table
+// takes at most kTableBytesPerByte bytes per byte read, plus kSpareRecords
+// records (those two and its room to grow). A run of a million blank lines
+// is one record.
 
 #include "platform/TextCodec.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +34,16 @@
 
 class IniDocument {
 public:
+    // The line table's bound: TableBytes() after reading n bytes is at most
+    // kTableBytesPerByte * n + kSpareRecords * kRecordBytes.
+    static constexpr std::size_t kRecordBytes = 24;
+    static constexpr std::size_t kTableBytesPerByte = 16;
+    static constexpr std::size_t kSpareRecords = 10;
+    // The table's offsets are 32-bit: a document holds at most this many
+    // bytes, read and written together (a file the program reads is at most
+    // 1 MiB). FromBytes and WriteString throw std::length_error beyond it.
+    static constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
+
     // An empty document; written out it is UTF-8 without a byte-order mark,
     // lines ending in CR LF.
     IniDocument();
@@ -24,7 +53,9 @@ public:
     // The value of `key` in `section`, or `defaultValue` when either is
     // missing. Names match without regard to case; blanks around the value and
     // one pair of enclosing single or double quotes are dropped; at most 2047
-    // characters are returned. The first matching section and key count.
+    // characters are returned. The first matching section and key count. A
+    // section's name runs from "[" to the first "]", or to the end of the line
+    // when it has none ("[Tolmar" names Tolmar), blanks around it dropped.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
 
@@ -47,36 +78,47 @@ public:
 
     TextEncoding Encoding() const { return encoding_; }
 
+    // The bytes that the line table takes, room to grow included.
+    std::size_t TableBytes() const { return lines_.capacity() * sizeof(Line); }
+
 private:
     enum class Kind : unsigned char { Other, Section, Key };
 
-    // One line of the file. Its bytes lie in bytes_ and its text in text_ (one
-    // buffer each for the whole file rather than two strings a line: a listing
-    // reads thousands of profiles); a line that an edit changes or adds gets
-    // fresh bytes and text at the ends of the buffers.
+    // One record of the line table: a section header line, a key line, or a
+    // run of other lines. Its bytes lie in bytes_ and its text in the text
+    // (one buffer each for the whole file rather than strings per line: a
+    // listing reads thousands of profiles); a line that an edit changes or
+    // adds gets fresh bytes and text at the ends of the buffers.
     struct Line {
-        std::size_t rawBegin = 0;
-        std::size_t rawSize = 0;     // with the line end
-        std::size_t endSize = 0;     // the line end's bytes; 0 for a last line without one
-        std::size_t textBegin = 0;
-        std::size_t textSize = 0;    // without the line end
-        // The trimmed name of a section header or key, and a key's trimmed
-        // value, as offsets from textBegin.
-        std::size_t nameBegin = 0;
-        std::size_t nameSize = 0;
-        std::size_t valueBegin = 0;
-        std::size_t valueSize = 0;
+        std::uint32_t rawBegin = 0;
+        std::uint32_t rawSize = 0;     // line ends included
+        // A header's or key's trimmed name, in the text.
+        std::uint32_t nameBegin = 0;
+        std::uint32_t nameSize = 0;
+        // Where a key line's text ends, blanks after it dropped: its value
+        // runs from after the "=" to here.
+        std::uint32_t valueEnd = 0;
+        // The bytes of the last line's end; 0 for a last line without one,
+        // which is then a record of its own.
+        std::uint8_t endSize = 0;
         Kind kind = Kind::Other;
     };
+    static_assert(sizeof(Line) == kRecordBytes && kRecordBytes * 2 <= kTableBytesPerByte * 3,
+                  "two records per three bytes stay within the table's bound");
 
+    // The text as UTF-8: for a UTF-8 file without a mark its very bytes.
+    std::string_view Text() const;
     void SplitLines();
-    void Classify(Line &line) const;
-    std::string_view Text(const Line &line) const;
+    // Sets the kind and names of `line` from its text `text`, which starts at
+    // `textBegin` in the text (its line end left out).
+    static void Classify(Line &line, std::string_view text, std::size_t textBegin);
     std::string_view Name(const Line &line) const;
     std::string_view Value(const Line &line) const;
 
     // Index of the header line of the first section named `section`, or npos.
     std::size_t FindSection(std::string_view section) const;
+    // Throws std::length_error when the buffers cannot take `more` bytes.
+    void CheckRoom(std::size_t more) const;
     // A line of `text` ending in `lineEnd` (already encoded); its bytes and
     // text are appended to the buffers. `lineEnd` must not point into bytes_.
     Line MakeLine(std::string_view text, std::string_view lineEnd);
@@ -85,8 +127,7 @@ private:
 
     TextEncoding encoding_ = TextEncoding::Utf8;
     std::string newline_;          // the line end that added lines get, encoded
-    bool crlf_ = true;             // whether that line end is CR LF
     std::string bytes_;            // the file after its preamble, then changed lines
-    std::string text_;             // the same as UTF-8
+    std::string text_;             // the same as UTF-8, unless bytes_ is its own text
     std::vector<Line> lines_;
 };

@@ -80,9 +80,12 @@ std::vector<ContentCase> ContentCases()
         {"utf16be-no-bom", Fixture("bad-input/utf16be-no-bom.ini"), {}, "", "", "", Fixture("bad-input/utf16be-no-bom.ini")},
         {"utf16le-bom", Fixture("ini/utf16le-bom.ini"), {"Толмар 7", "", "", "", "", ""},
          "Прочее", "Ключ", "значение", wideKeep},
-        // A lone CR ends no line: EventPort is part of EventEvAddr's value.
+        // CR LF, LF and a lone CR each end a line, as on Windows: all five keys
+        // read, and each line that a save replaces keeps its own line end.
         {"mixed-line-ends", Fixture("bad-input/mixed-line-ends.ini"),
-         {"Tolmar7", "srv", "ev\rEventPort=1", "", "", ""}, "Keep", "Marker", "kept", "[Keep]\nMarker=kept"},
+         {"Tolmar7", "srv", "ev", "1", "S", "S - mixed-line-ends"}, "Keep", "Marker", "kept",
+         "[Tolmar]\r\nRegNode=Tolmar7\nServAddr=new-srv\r\nEventEvAddr=new-ev\rEventPort=7\nSchemeName=NEW\r\n"
+         "[Keep]\nMarker=kept"},
         // The first section and the first key of a name count.
         {"duplicates", Fixture("bad-input/duplicates.ini"), {"Tolmar7", "first", "ev", "", "", ""},
          "Keep", "Marker", "kept",

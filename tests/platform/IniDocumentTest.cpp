@@ -55,15 +55,30 @@ TEST(IniDocumentRead, Cases)
         {"keys before the first section are not the empty section", "k=1\r\n[A]\r\n", "", "k", kDefault},
         {"empty section name", "k=1\r\n[]\r\nk=2\r\n", "", "k", "2"},
         {"text after the header", "[A] ; about A\r\nk=1\r\n", "A", "k", "1"},
-        {"header without \"]\" opens no section", "[A]\r\n[B\r\nk=1\r\n", "A", "k", "1"},
-        {"header without \"]\" is no section", "[B\r\nk=1\r\n", "B", "k", kDefault},
+        // Without its "]" a header names what follows the "[", as Windows reads it.
+        {"header without \"]\"", "[B\r\nk=1\r\n", "B", "k", "1"},
+        {"header without \"]\", blanks around the name", "[ B \t\r\nk=1\r\n", "b", "k", "1"},
+        {"header without \"]\" ends the section before", "[A]\r\n[B\r\nk=1\r\n", "A", "k", kDefault},
+        {"header without \"]\": the rest of the line is the name", "[B ; x\r\nk=1\r\n", "B ; x", "k", "1"},
+        {"header without \"]\": not its first word", "[B x\r\nk=1\r\n", "B", "k", kDefault},
+        {"header without \"]\" holding \"=\"", "[A]\r\n[k=1\r\nj=2\r\n", "k=1", "j", "2"},
+        {"\"[\" alone is the empty section", "k=1\r\n[\r\nk=2\r\n", "", "k", "2"},
+        {"header without \"]\" ended by a lone CR", "[B\rk=1", "B", "k", "1"},
         {"line without \"=\" is no key", "[A]\r\nk\r\nk=2\r\n", "A", "k", "2"},
         {"line with an empty name is no key", "[A]\r\n=1\r\n", "A", "", kDefault},
         {"empty document", "", "A", "k", kDefault},
         {"LF line ends", "[A]\nk=1\nj=2\n", "A", "j", "2"},
-        {"mixed line ends", "[A]\nk=1\r\nj=2\n", "A", "k", "1"},
+        // A lone CR ends a line, as Windows reads it, in any mix with LF and CR LF.
+        {"CR line ends", "[A]\rk=1\rj=2\r", "A", "j", "2"},
+        {"a lone CR ends a value", "[A]\r\nk=1\rj=2\r\n", "A", "k", "1"},
+        {"the key after a lone CR", "[A]\r\nk=1\rj=2\r\n", "A", "j", "2"},
+        {"mixed line ends", "[A]\nk=1\r\nj=2\rm=3", "A", "m", "3"},
+        {"LF CR is two line ends", "[A]\n\rk=1\n\r", "A", "k", "1"},
+        {"CR CR LF is two line ends", "[A]\r\r\nk=1", "A", "k", "1"},
+        {"a lone CR before a header", "[A]\rk=1\r[B]\rk=2", "B", "k", "2"},
         {"last line without a line end", "[A]\r\nk=1", "A", "k", "1"},
         {"last line ends in CR only", "[A]\r\nk=1\r", "A", "k", "1"},
+        {"Windows-1251 with CR line ends", "[\xCF]\rk=\xC0\r", "П", "k", "А"},
         {"UTF-8 mark", "\xEF\xBB\xBF[A]\r\nk=ж\r\n", "A", "k", "ж"},
         {"UTF-8 mark, broken byte", "\xEF\xBB\xBF[A]\r\nk=a\xFFz\r\n", "A", "k", "a\xEF\xBF\xBDz"},
         {"Windows-1251", "[\xCF\xF0\xEE\xF7\xE5\xE5]\r\n\xCA\xEB\xFE\xF7=\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n",
@@ -76,6 +91,13 @@ TEST(IniDocumentRead, Cases)
         {"UTF-16 BE letters with 0x0A bytes", Utf16File(u"[A]\r\nk=\u0A05\u010A\r\nj=1\r\n", true), "A", "j",
          "1"},
         {"UTF-16 surrogate pair", Utf16File(u"[A]\r\nk=\U0001F600\r\n", false), "A", "k", "\U0001F600"},
+        {"UTF-16 LE CR line ends", Utf16File(u"[A]\rk=1\rj=2", false), "A", "j", "2"},
+        {"UTF-16 BE mixed line ends", Utf16File(u"[A]\nk=1\r\nj=2\rm=3", true), "A", "m", "3"},
+        // U+010D and U+0D0D hold 0x0D bytes: no lone CR there.
+        {"UTF-16 LE letters with 0x0D bytes", Utf16File(u"[A]\rk=\u010D\u0D0D\rj=1", false), "A", "k",
+         "\u010D\u0D0D"},
+        {"UTF-16 BE letters with 0x0D bytes", Utf16File(u"[A]\rk=\u0D05\u050D\rj=1", true), "A", "k",
+         "\u0D05\u050D"},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +169,10 @@ TEST(IniDocumentBytes, UntouchedDocumentGivesBackItsBytes)
         Utf16File(u"[A]\r\nk=\u010A\u0D0A\U0001F600\r\n", false),
         Utf16File(u"[A]\nk=\xD800", true),
         Utf16File(u"[A]\r\n", false) + "x",   // an odd byte at the end
+        "\r\r\n\n\r",
+        "[A]\rk=1\n\r\nj",
+        "[A\r",
+        Utf16File(u"[A]\rk=\u010D\n\r", true),
     };
     for (const std::string &bytes : inputs) {
         SCOPED_TRACE(testing::PrintToString(bytes));
@@ -198,9 +224,18 @@ TEST(IniDocumentWrite, Cases)
         {"new section after a last line without a line end", "[A]\r\nk=1", "B", "m", "x",
          "[A]\r\nk=1\r\n[B]\r\nm=x\r\n"},
         {"new key after a last line without a line end", "[A]\r\nk=1", "A", "j", "x", "[A]\r\nk=1\r\nj=x\r\n"},
-        {"last line cut after its CR", "[A]\r\nk=1\r", "A", "j", "x", "[A]\r\nk=1\r\nj=x\r\n"},
+        // A lone CR at the end is the last line's end: the line keeps it.
+        {"last line ends in CR only", "[A]\r\nk=1\r", "A", "j", "x", "[A]\r\nk=1\rj=x\r\n"},
         {"LF file", "[A]\nk=1\n", "A", "j", "x", "[A]\nk=1\nj=x\n"},
+        {"CR file", "[A]\rk=1\r", "A", "j", "x", "[A]\rk=1\rj=x\r"},
+        {"CR file, new section after a last line without a line end", "[A]\rk=1", "B", "m", "x",
+         "[A]\rk=1\r[B]\rm=x\r"},
         {"first line's end counts", "[A]\nk=1\r\n", "B", "m", "x", "[A]\nk=1\r\n[B]\nm=x\n"},
+        {"first line's end counts, a lone CR", "[A]\rk=1\r\nj=2\n", "A", "m", "x", "[A]\rk=1\r\nj=2\nm=x\r"},
+        {"replace keeps a lone CR", "[A]\r\nk=1\rj=2\n", "A", "k", "x", "[A]\r\nk=x\rj=2\n"},
+        {"header without \"]\" takes the new key", "[A\r\nk=1\r\n", "a", "j", "x", "[A\r\nk=1\r\nj=x\r\n"},
+        {"header without \"]\", replace", "[A\r\nk=1", "A", "k", "x", "[A\r\nk=x"},
+        {"header without \"]\" as the last line", "k=1\r\n[A", "A", "k", "x", "k=1\r\n[A\r\nk=x\r\n"},
         {"one line without a line end gets CR LF", "[A]", "A", "k", "x", "[A]\r\nk=x\r\n"},
         {"empty value", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n"},
         {"value as given", "[A]\r\n", "A", "k", " 'q' ", "[A]\r\nk= 'q' \r\n"},
@@ -218,6 +253,14 @@ TEST(IniDocumentWrite, Cases)
          Utf16File(u"[A]\r\nk=1x\r\nj=2\r\n", false)},
         {"UTF-16 BE new section", Utf16File(u"[A]\nk=1", true), "Б", "m", "\U0001F600",
          Utf16File(u"[A]\nk=1\n[Б]\nm=\U0001F600\n", true)},
+        {"UTF-16 LE CR file", Utf16File(u"[A]\rk=1", false), "A", "j", "2", Utf16File(u"[A]\rk=1\rj=2\r", false)},
+        // Made whole, the odd byte renames a header without "]" that was read
+        // as "A\uFFFD": the key goes below a header of that name.
+        {"UTF-16 odd byte in a header without \"]\"", Utf16File(u"[A", true) + "\x41", "A\uFFFD", "k", "x",
+         Utf16File(u"[A\u4100\r\n[A\uFFFD]\r\nk=x\r\n", true)},
+        // The odd byte makes a CR: that ends the line, and no other line end is added.
+        {"UTF-16 odd byte that makes a CR", Utf16File(u"[A]\r\nk=1", false) + "\r", "A", "j", "2",
+         Utf16File(u"[A]\r\nk=1\rj=2\r\n", false)},
     };
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +325,52 @@ TEST(IniDocumentWrite, RefusesWhatCouldPlantOtherKeys)
         IniDocument doc = IniDocument::FromBytes(before);
         EXPECT_THROW(doc.WriteString(c.section, c.key, c.value), std::invalid_argument);
         EXPECT_EQ(doc.ToBytes(), before);
+    }
+}
+
+// A file of many short lines costs table in proportion to its bytes, not a
+// record per line: a megabyte of line ends is one record.
+TEST(IniDocumentMemory, TableGrowsWithTheBytesReadNotWithTheLines)
+{
+    constexpr std::size_t kSize = std::size_t(1) << 20;   // what a read takes at most
+    auto fill = [](std::string_view head, std::string_view piece) {
+        std::string bytes(head);
+        while (bytes.size() + piece.size() <= kSize)
+            bytes += piece;
+        return bytes;
+    };
+    struct MemoryCase {
+        const char *name;
+        std::string bytes;
+        std::size_t keys;        // of section "s"
+        bool oneRun;             // no header or key: the table stays at its few records
+    };
+    const MemoryCase cases[] = {
+        {"LF", std::string(kSize, '\n'), 0, true},
+        {"CR", std::string(kSize, '\r'), 0, true},
+        {"CR LF", fill("", "\r\n"), 0, true},
+        {"mixed line ends", fill("", "\r\n\n\r"), 0, true},
+        {"comments", fill("", ";\n"), 0, true},
+        {"UTF-16 line ends", Utf16File(std::u16string(kSize / 2 - 1, u'\n'), false), 0, true},
+        {"keys", fill("[s]\n", "a=\n"), (kSize - 4) / 3, false},
+        {"keys and blank lines", fill("[s]\n", "a=\n\n"), (kSize - 4) / 4, false},
+        {"headers", fill("", "[\n"), 0, false},
+        // The most records a byte can make: a header and a blank line in three bytes.
+        {"headers and blank lines", fill("", "[\n\n"), 0, false},
+        {"headers, the last without a line end", fill("[", "\r\r["), 0, false},
+    };
+    for (const MemoryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.bytes.size(), kSize);
+        const IniDocument doc = IniDocument::FromBytes(c.bytes);
+        const std::size_t bound = IniDocument::kTableBytesPerByte * c.bytes.size()
+            + IniDocument::kSpareRecords * IniDocument::kRecordBytes;
+        EXPECT_LE(doc.TableBytes(), bound);
+        if (c.oneRun) {
+            EXPECT_LE(doc.TableBytes(), IniDocument::kSpareRecords * IniDocument::kRecordBytes);
+        }
+        EXPECT_EQ(doc.ReadSection("s").size(), c.keys);
+        EXPECT_EQ(doc.ToBytes(), c.bytes);
     }
 }
 
