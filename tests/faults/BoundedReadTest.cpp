@@ -47,16 +47,21 @@ TEST_F(BoundedReadTest, WhatOthersLeaveCostsBoundedMemoryAndTime)
         for (int i = 0; i < 32; ++i)
             newlines << megabyte;
     }
+    // Just within what a read takes, in both folders: a profile of a million
+    // line ends is read, and costs memory by its bytes, not by its lines.
+    const std::string head = "[Tolmar]\r\nSchemeName=L\r\n";
+    for (const std::string &folder : {plain, bad})
+        WriteFileBytes(folder + "/Lines.ini", head + std::string(FileSystem::kReadLimit - head.size(), '\n'));
 
     // Lists the folder and asks for the active profile, in a child; the
     // pointer names a profile of the folder (in the bad one, the huge file).
-    auto measure = [&](const std::string &folder, const std::string &active) {
+    auto measure = [&](const std::string &folder, const std::string &active, std::size_t profiles) {
         WriteFileBytes(folders.registryFile(), PointerFile(active));
         const auto start = std::chrono::steady_clock::now();
         const ChildOutcome outcome = RunInChild({}, [&] {
             TSysSchemeListManager store(folders.root() + "/bin/tool", folder);
             store.GetDirectoryConfigurationListExt("");
-            EXPECT_EQ(Rows(store).size(), 300u);
+            EXPECT_EQ(Rows(store).size(), profiles);
             int code = 0;
             EXPECT_NO_THROW(store.GetActiveSchemeCaption(code));
         });
@@ -64,8 +69,8 @@ TEST_F(BoundedReadTest, WhatOthersLeaveCostsBoundedMemoryAndTime)
         return Cost{outcome.maxRssKb,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
     };
-    const Cost without = measure(plain, plain + "/P0.ini");
-    const Cost with = measure(bad, huge);
+    const Cost without = measure(plain, plain + "/P0.ini", 301);
+    const Cost with = measure(bad, huge, 301);
     EXPECT_LT(with.maxRssKb, without.maxRssKb * 3 / 2) << "peak memory " << with.maxRssKb << " kB against "
                                                         << without.maxRssKb;
     EXPECT_LT(with.seconds, without.seconds * 3 + 0.05) << with.seconds << " s against " << without.seconds;

@@ -115,5 +115,8 @@ public:
 
     std::string RegistryFolder() const { return FileSystem::ExtractFileDir(folders.registryFile()); }
 
+    // A child as nobody, which first makes sure it can reach the test's folders.
+    ChildOptions AsNobody() const { return {.unprivileged = true, .mustReach = folders.root()}; }
+
     TestFolders folders;
 };

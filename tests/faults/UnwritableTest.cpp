@@ -17,8 +17,6 @@ namespace {
 const std::string kExtraKeys = "[Tolmar]\r\nRegNode=Tolmar7\r\nServAddr=old\r\nEventEvAddr=ev\r\n"
                                "EventPort=9\r\nSchemeName=OLD\r\nTimeout=30\r\n[Pool]\r\nSize=4\r\n";
 
-const ChildOptions kAsNobody{.unprivileged = true};
-
 class UnwritableTest : public FaultStoreTest {
 protected:
     // A registry file pointing at `profile` that the unprivileged user may write.
@@ -41,7 +39,7 @@ TEST_F(UnwritableTest, ProfileFolderNotWritable)
     ASSERT_EQ(::chmod(folders.profileFolder().c_str(), 0555), 0);
     const FolderSnapshot before(folders.root());
 
-    const ChildOutcome outcome = RunInChild(kAsNobody, [&] {
+    const ChildOutcome outcome = RunInChild(AsNobody(), [&] {
         auto store = NewStore();
         store->GetDirectoryConfigurationListExt("");
         EXPECT_EQ(Rows(*store).size(), 1u) << "the folder can still be read";
@@ -67,7 +65,7 @@ TEST_F(UnwritableTest, ProfileNotWritable)
     GiveToUnprivileged(folders.profileFolder());
     const FolderSnapshot outside = Outside();
 
-    const ChildOutcome outcome = RunInChild(kAsNobody, [&] {
+    const ChildOutcome outcome = RunInChild(AsNobody(), [&] {
         auto store = NewStore();
         ExpectUnableToWrite([&] { store->AddScheme("Office", "S", "A", "", "", office); }, office);
         ExpectUnableToWrite([&] { store->AddScheme("Office", "S", "A", "", "", ""); }, office);
@@ -108,7 +106,7 @@ TEST_F(UnwritableTest, RegistryFolderNotWritable)
         ASSERT_EQ(::chmod((c.folder ? RegistryFolder() : folders.root() + "/config").c_str(), 0555), 0);
         const FolderSnapshot before(folders.root());
 
-        const ChildOutcome outcome = RunInChild(kAsNobody, [&] {
+        const ChildOutcome outcome = RunInChild(AsNobody(), [&] {
             auto store = NewStore();
             EXPECT_EQ(store->SetActiveScheme("Branch.ini"), -2);
             int code = 1;
@@ -137,7 +135,7 @@ TEST_F(UnwritableTest, SharedFolderAsInstalledProtectsOtherUsersProfiles)
     GiveToUnprivileged(own);
     const FolderSnapshot outside = Outside();
 
-    const ChildOutcome outcome = RunInChild(kAsNobody, [&] {
+    const ChildOutcome outcome = RunInChild(AsNobody(), [&] {
         auto store = NewStore();
         ExpectUnableToWrite([&] { store->AddScheme("Office", "S", "A", "", "", office); }, office);
         // A rename that could not remove the old profile must not leave a
