@@ -1,11 +1,12 @@
 #include "ui/TApplication.h"
 
+#include "ui/MessageBoxes.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTranslator>
 
 #include <exception>
@@ -14,7 +15,8 @@
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    setApplicationDisplayName(QStringLiteral("Редактор соединений"));
+    // No display name: Qt would append it to the title of every window,
+    // the message boxes' too. Only the main window is titled by the program.
     SetUpFonts();
     LoadTranslations();
 }
@@ -32,9 +34,14 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+QString TApplication::Title()
+{
+    return QStringLiteral("Редактор соединений");
+}
+
 void TApplication::ShowException(const QString &message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    MessageBoxes::ReportError(QApplication::activeWindow(), message);
 }
 
 void TApplication::SetUpFonts()

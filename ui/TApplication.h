@@ -19,6 +19,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // The program's title: its window's, and the error report's.
+    static QString Title();
+
     // The report of an error: a critical message box, modal to the active window.
     static void ShowException(const QString &message);
 

@@ -1,5 +1,8 @@
 #include "ui/TDataSource.h"
 
+#include "store/ProfileFormat.h"
+#include "store/ProfileName.h"
+
 TDataSource::TDataSource(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -38,10 +41,22 @@ QVariant TDataSource::data(const QModelIndex &index, int role) const
 {
     if (!dataSet_ || !index.isValid() || index.row() >= dataSet_->RecordCount())
         return {};
+    const int row = index.row();
+    if (role == ConnectionNameRole)
+        return QString::fromStdString(ConnectionNameOf(FieldValue(row, ProfileFormat::kFileName)));
+    if (role == SpokenRole)
+        return QString::fromStdString(FieldValue(row, ProfileFormat::kSchemeNameDisplay) + ", "
+                                      + FieldValue(row, ProfileFormat::kServAddr));
     const int column = role - Qt::UserRole;
     if (column < 0 || column >= dataSet_->FieldCount())
         return {};
-    return QString::fromStdString(dataSet_->Value(index.row(), column));
+    return QString::fromStdString(dataSet_->Value(row, column));
+}
+
+std::string TDataSource::FieldValue(int row, const char *field) const
+{
+    const Field *column = dataSet_->FindField(field);
+    return column ? dataSet_->Value(row, column->Index()) : std::string();
 }
 
 void TDataSource::SetCurrentRow(int row)

@@ -2,11 +2,15 @@
 
 // The data source that binds a list view to an in-memory table: a Qt item
 // model whose rows are the table's rows and whose current row is the table's
-// cursor, both ways. Role Qt::UserRole + n gives column n of a row.
+// cursor, both ways. Role Qt::UserRole + n gives column n of a row. Over the
+// connection catalogue a row also gives its connection name (the display
+// role, which type-to-find searches) and the text a screen reader reads.
 
 #include "platform/MemTable.h"
 
 #include <QAbstractListModel>
+
+#include <string>
 
 class TDataSource : public QAbstractListModel, private MemTableObserver {
     Q_OBJECT
@@ -22,6 +26,11 @@ public:
     // The role that gives the column `field`, or -1 without such a column.
     int FieldRole(const QString &field) const;
 
+    // The connection name of a row (type-to-find matches its beginning).
+    static constexpr int ConnectionNameRole = Qt::DisplayRole;
+    // What a screen reader says of a row: "SCHEME - Connection, server address".
+    static constexpr int SpokenRole = Qt::AccessibleTextRole;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -36,6 +45,8 @@ signals:
 private:
     void DataSetChanged() override;
     void CurrentChanged() override;
+    // The value of column `field` in `row`; empty without such a column.
+    std::string FieldValue(int row, const char *field) const;
 
     MemTable *dataSet_ = nullptr;
 };

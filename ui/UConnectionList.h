@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class TSysSchemeListManager;
@@ -21,6 +22,7 @@ class TfrEditScheme;
 class TDataSource;
 class QPainter;
 struct PointerWrite;
+struct StoredProfile;
 enum class SaveConflict;
 namespace Ui { class TfrConnectionList; }
 
@@ -53,6 +55,12 @@ public slots:
     void btEditConnectionClick();
     void btDeliteConnectionClick();
     void tvConnectionsCellDblClick(const QModelIndex &index);
+    // The context menu of an entry (ConnectionMenu) and what it offers
+    // besides the buttons: a new connection copied from the entry, and the
+    // folder of the connections in the desktop's file manager.
+    void tvConnectionsContextPopup(const QModelIndex &index, const QPoint &globalPos);
+    void CopyConnectionClick();
+    void OpenFolderClick();
     void btCancelClick();
     void Panel1Resize();
     void btAddConfigurationCustomDraw(QObject *Sender, QPainter *ACanvas, const ButtonViewInfo &AViewInfo,
@@ -67,6 +75,10 @@ public slots:
 private:
     void ShowEditor();
     void EditCurrent();
+    void CopyCurrent();
+    // The current record's profile as it is on disk now; when it cannot be
+    // read the user is told and the list is renewed.
+    std::optional<StoredProfile> LoadCurrent();
     void DeleteCurrent();
     void SchemeSaved(QObject *Sender);
     void SetStatus(const std::string &name);

@@ -1,5 +1,6 @@
 #include "ui/UShemeSwitcherMain.h"
 
+#include "ui/TApplication.h"
 #include "ui/UConnectionList.h"
 #include "ui_UShemeSwitcherMain.h"
 
@@ -12,6 +13,7 @@ TfrmShemeSwitcherMain::TfrmShemeSwitcherMain(QWidget *parent)
       ui(std::make_unique<Ui::TfrmShemeSwitcherMain>())
 {
     ui->setupUi(this);
+    setWindowTitle(TApplication::Title());
     FormCreate(this);
 }
 

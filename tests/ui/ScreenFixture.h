@@ -16,8 +16,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
+
+// Texts in test failures, readable.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 class ConnectionsView;
 class QLabel;
@@ -68,6 +72,13 @@ protected:
     // Clicks `widget`; the message box that this opens is answered with the
     // button captioned `answer` (empty: its only or default button).
     SeenBox ClickAndAnswer(QWidget *widget, const QString &answer = {});
+    // The same for a box that `action` opens (a key pressed, say).
+    SeenBox DoAndAnswer(const std::function<void()> &action, const QString &answer = {});
+    // Opens the context menu of list entry `row` (-1: the Menu key on the
+    // current entry; -2: a right click below the entries) and chooses
+    // `item` (empty: closes the menu with Escape). Gives the menu's items,
+    // a disabled one in brackets.
+    QStringList ChooseInMenu(int row, const QString &item = {});
 
     TestFolders folders;
     std::unique_ptr<TfrmShemeSwitcherMain> window;
