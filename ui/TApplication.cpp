@@ -18,11 +18,15 @@ TApplication::TApplication(int &argc, char **argv)
     // No display name: Qt would append it to the title of every window,
     // the message boxes' too. Only the main window is titled by the program.
     SetUpFonts();
-    LoadTranslations();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Qt's own texts show only in the menus of text fields and scroll bars
+    // (every box and menu of ours names its buttons itself): they are loaded
+    // when the first of those opens, not before the window is drawn.
+    if (event->type() == QEvent::ContextMenu && !translationsLoaded_)
+        LoadTranslations();
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {
@@ -74,6 +78,7 @@ void TApplication::SetUpFonts()
 
 void TApplication::LoadTranslations()
 {
+    translationsLoaded_ = true;
     // The program speaks Russian; Qt's own buttons and menus should too,
     // whatever the desktop's language.
     auto translator = std::make_unique<QTranslator>();

@@ -3,7 +3,7 @@
 // The program's application object. An error that escapes an event handler
 // (a save that cannot write its profile, say) is reported in a critical
 // message box over the program's window, and the program goes on. It also
-// sets up the fonts and Qt's own texts in Russian.
+// sets up the fonts, and Qt's own texts in Russian when they are first needed.
 
 #include "ui/EAbort.h"
 
@@ -44,4 +44,6 @@ private:
     // The fonts and Qt's own texts that the forms expect.
     void SetUpFonts();
     void LoadTranslations();
+
+    bool translationsLoaded_ = false;
 };
