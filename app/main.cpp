@@ -35,7 +35,6 @@ int main(int argc, char *argv[])
     TApplication::setApplicationName(QStringLiteral("tolmar7-connection-editor"));
     TApplication::setApplicationVersion(QStringLiteral(TOLMAR_VERSION));
     TApplication::setDesktopFileName(QStringLiteral("tolmar7-connection-editor"));
-    TApplication::setWindowIcon(ProgramIcon());
     // Log-out ends the program as closing its window does.
     const QuitOnSignals quitOnSignals;
 
@@ -47,6 +46,7 @@ int main(int argc, char *argv[])
         TApplication::ShowException(QString::fromUtf8(error.what()));
         return 1;
     }
+    SetProgramIcon(window.get());
     window->show();
     return TApplication::exec();
 }

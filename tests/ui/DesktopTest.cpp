@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -71,7 +72,6 @@ protected:
     {
         ScreenTest::SetUp();
         ASSERT_NE(X(), nullptr) << "runs on an X server (tests/ui/desktop-session.sh)";
-        TApplication::setWindowIcon(ProgramIcon());
         Profile("Office", "MAIN", "srv:211");
     }
 
@@ -192,7 +192,11 @@ TEST_F(DesktopTest, ScaledTheWindowKeepsItsSizeItsCaptionsAndASharpIcon)
     Click(ListButton("btAddConfiguration"));
     check(Editor());
 
-    // The icon is drawn for the screen's pixels, not blown up from 48.
+    // The icon is drawn for the screen's pixels, not blown up from 48, once
+    // the window has been drawn.
+    SetProgramIcon(window.get());
+    window->update();
+    QTest::qWait(100);
     const QPixmap icon = window->windowIcon().pixmap(QSize(48, 48), scale);
     EXPECT_EQ(icon.size(), QSize(qRound(48 * scale), qRound(48 * scale))) << "is the SVG icon engine (libqt6svg6) there?";
 }
