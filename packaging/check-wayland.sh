@@ -24,16 +24,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tolmar-wayland-XXXXXX")
 weston_pid=
 app_pid=
 alive() { [ -n "$1" ] && [ -d "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
-stop() { # PID: ends a process this script started
-    [ -n "$1" ] || return 0
-    kill -TERM "$1" 2>/dev/null || true
-    for _ in $(seq 50); do alive "$1" || break; sleep 0.1; done
-    kill -KILL "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
 cleanup() {
-    stop "$app_pid"
-    stop "$weston_pid"
+    # Only what this script started, by process id.
+    [ -z "$app_pid" ] || kill -KILL "$app_pid" 2>/dev/null || true
+    [ -z "$weston_pid" ] || kill -TERM "$weston_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -2,8 +2,8 @@
 
 #include "ui/TDataSource.h"
 
-#include <QFontMetrics>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
