@@ -134,9 +134,9 @@ TEST_F(KeyboardTest, TypingFindsAConnectionByItsNameNotBySchemeAndDeleteIsNotBou
     };
     // A pause longer than this starts a new search.
     const int interval = QApplication::keyboardInputInterval();
-    QApplication::setKeyboardInputInterval(100);
+    QApplication::setKeyboardInputInterval(300);
     for (const auto &c : cases) {
-        QTest::qWait(150);
+        QTest::qWait(400);
         for (const QChar letter : c.typed) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
             QApplication::sendEvent(View(), &press);
