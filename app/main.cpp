@@ -1,10 +1,10 @@
 // Редактор соединений: keeps one profile per database connection in the
 // folder shared by all users and records the active one for each user.
 
+#include "app/ProgramIcon.h"
+#include "app/QuitOnSignals.h"
 #include "ui/TApplication.h"
 #include "ui/UShemeSwitcherMain.h"
-
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +35,8 @@ int main(int argc, char *argv[])
     TApplication::setApplicationName(QStringLiteral("tolmar7-connection-editor"));
     TApplication::setApplicationVersion(QStringLiteral(TOLMAR_VERSION));
     TApplication::setDesktopFileName(QStringLiteral("tolmar7-connection-editor"));
-    QIcon icon;
-    for (const int size : {16, 32, 48})
-        icon.addFile(QStringLiteral(":/icons/tolmar7-connection-editor-%1.png").arg(size), QSize(size, size));
-    TApplication::setWindowIcon(icon);
+    // Log-out ends the program as closing its window does.
+    const QuitOnSignals quitOnSignals;
 
     // The store is set up with the window; a failure there leaves nothing to show.
     std::unique_ptr<TfrmShemeSwitcherMain> window;
@@ -48,6 +46,7 @@ int main(int argc, char *argv[])
         TApplication::ShowException(QString::fromUtf8(error.what()));
         return 1;
     }
+    SetProgramIcon(window.get());
     window->show();
     return TApplication::exec();
 }

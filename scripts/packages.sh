@@ -3,8 +3,10 @@
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config
                 qt6-base-dev qt6-base-dev-tools libxkbcommon-dev)
-RUN_PACKAGES=(qt6-translations-l10n fonts-open-sans fonts-wine)
-TEST_PACKAGES=(libgtest-dev util-linux)
+RUN_PACKAGES=(qt6-translations-l10n fonts-open-sans fonts-wine libqt6svg6 qt6-wayland)
+# The desktop tests run on a virtual X server with a session bus; the
+# accessibility test reads the window through the accessibility bus.
+TEST_PACKAGES=(libgtest-dev util-linux xvfb libxcb1-dev dbus at-spi2-core python3-pyatspi)
 
 # Installs whichever of the given packages are missing (as root, or through sudo).
 install_missing() {

@@ -313,6 +313,11 @@ std::string TSysSchemeListManager::ProfilePath(const std::string &connectionName
     return _configurationDir + "/" + ProfileFileName(connectionName);
 }
 
+bool TSysSchemeListManager::ConnectionNameTaken(const std::string &connectionName) const
+{
+    return FileSystem::GetPathInfo(ProfilePath(connectionName)).EntryExists();
+}
+
 std::optional<StoredProfile> TSysSchemeListManager::LoadProfile(const std::string &path) const
 {
     StoredProfile stored;

@@ -108,6 +108,10 @@ public:
     static std::string PointerFile() { return Registry::FilePath(); }
     // Where the profile of a connection of this name lives (nothing is checked).
     std::string ProfilePath(const std::string &connectionName) const;
+    // Whether anything at all stands under that profile's name (a profile, a
+    // folder, a dangling link...): a new connection of a free name replaces
+    // nothing and is never refused for what is there.
+    bool ConnectionNameTaken(const std::string &connectionName) const;
     // The profile at `path`, read afresh; nothing when it cannot be read as a
     // file (gone, not a file, over the read limit, not ours to read).
     std::optional<StoredProfile> LoadProfile(const std::string &path) const;

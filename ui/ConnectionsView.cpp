@@ -2,6 +2,7 @@
 
 #include "ui/TDataSource.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -149,6 +150,23 @@ void ConnectionsView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void ConnectionsView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // From the keyboard the menu opens under the current entry's first
+    // letters; from the mouse where it was clicked (in the viewport).
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex index = currentIndex();
+        const QRect entry = index.isValid() ? visualRect(index) : QRect();
+        const QPoint at = index.isValid() ? QPoint(entry.left() + 10, entry.center().y()) : viewport()->rect().center();
+        emit contextPopup(index, viewport()->mapToGlobal(at));
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        setCurrentIndex(index);
+    emit contextPopup(index, event->globalPos());
 }
 
 void ConnectionsView::paintEvent(QPaintEvent *event)

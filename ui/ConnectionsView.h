@@ -49,10 +49,15 @@ signals:
     void customDrawCell(QObject *Sender, QPainter *ACanvas, CellViewInfo *AViewInfo, bool *ADone);
     // A double-click on an entry, or Enter on the current one.
     void cellDblClick(const QModelIndex &index);
+    // The context menu asked for (right button, or the Menu key on the
+    // current entry), to be shown at `globalPos`; `index` is the entry, made
+    // current, or invalid off the entries.
+    void contextPopup(const QModelIndex &index, const QPoint &globalPos);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "ui/SystemColors.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -71,6 +72,7 @@ ButtonViewInfo FlatButton::ViewInfo() const
     info.FaceColor = FaceColor(info.State);
     info.TextColor = TextColor(info.State);
     info.Caption = text();
+    info.Focused = hasFocus() && focusShown_;
     return info;
 }
 
@@ -119,6 +121,13 @@ void FlatButton::DrawFlat(QPainter &canvas, const ButtonViewInfo &info, const QC
     const QRect rect = info.Bounds.adjusted(0, 0, -info.DropDownRect.width(), 0);
     DrawButton(canvas, rect, info.Caption, info.State, info.FaceColor, info.TextColor);
     DrawOutline(canvas, rect, outline, 2);
+    if (info.Focused && rect.width() > 8 && rect.height() > 8) {
+        QPen dots(info.TextColor, 1, Qt::DotLine);
+        dots.setCosmetic(false);
+        canvas.setPen(dots);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(rect.adjusted(3, 3, -4, -4));
+    }
 }
 
 void FlatButton::paintEvent(QPaintEvent *)
@@ -144,6 +153,21 @@ void FlatButton::leaveEvent(QEvent *event)
     hot_ = false;
     update();
     QPushButton::leaveEvent(event);
+}
+
+void FlatButton::focusInEvent(QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        focusShown_ = false;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;   // the focus comes back as it was
+    default:
+        focusShown_ = true;
+    }
+    QPushButton::focusInEvent(event);
 }
 
 void FlatButton::changeEvent(QEvent *event)

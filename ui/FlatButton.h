@@ -22,6 +22,7 @@ struct ButtonViewInfo {
     QColor FaceColor;         // for the state
     QColor TextColor;         // for the state
     QString Caption;
+    bool Focused = false;     // the keyboard is on it: shown by a dotted inner line
 };
 
 class FlatButton : public QPushButton {
@@ -58,7 +59,8 @@ public:
     static void DrawOutline(QPainter &canvas, const QRect &rect, const QColor &color, int width);
     // The program's own drawing of its buttons, shared by the forms' hooks:
     // the caption in "Segoe UI Semilight" at 11 pt, the flat face and caption
-    // in the state's colours, and a 2-pixel outline in `outline`.
+    // in the state's colours, and a 2-pixel outline in `outline`; a focused
+    // button gets a 1-pixel dotted line just inside the outline.
     static void DrawFlat(QPainter &canvas, const ButtonViewInfo &info, const QColor &outline);
 
 signals:
@@ -71,9 +73,13 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     bool hot_ = false;
+    // Whether the focus came by the keyboard: a click gives the focus
+    // without showing it, as on the desktop the program comes from.
+    bool focusShown_ = true;
     QColor colorsDefault_, colorsNormal_, colorsHot_, colorsPressed_, colorsDisabled_;
     QColor colorsDefaultText_, colorsNormalText_, colorsHotText_, colorsPressedText_, colorsDisabledText_;
     QColor fontColor_;

@@ -1,5 +1,8 @@
 #include "ui/MessageBoxes.h"
 
+#include "ui/TApplication.h"
+
+#include <QFont>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,9 +15,36 @@ const QString &Title()
     return title;
 }
 
-void Show(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+// The window's fonts: its labels' for the text, its buttons' for the buttons.
+QFont WindowFont(const char *family)
 {
-    QMessageBox box(icon, Title(), text, QMessageBox::Ok, parent);
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(15);
+    return font;
+}
+
+// A box of the program's look; its buttons are added by the caller.
+class Box : public QMessageBox {
+public:
+    Box(QWidget *parent, Icon icon, const QString &title, const QString &text)
+        : QMessageBox(icon, title, text, NoButton, parent)
+    {
+        setFont(WindowFont("Segoe UI Semilight"));
+    }
+
+    QPushButton *Add(const QString &caption, ButtonRole role)
+    {
+        QPushButton *button = addButton(caption, role);
+        button->setFont(WindowFont("Segoe UI"));
+        return button;
+    }
+};
+
+void Show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    Box box(parent, icon, title, text);
+    // Qt's own "OK" is Latin even in its Russian texts.
+    box.setDefaultButton(box.Add(QStringLiteral("ОК"), QMessageBox::AcceptRole));
     box.exec();
 }
 
@@ -22,24 +52,29 @@ void Show(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 
 void Inform(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::Information, text);
+    Show(parent, QMessageBox::Information, Title(), text);
 }
 
 void Warn(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::Warning, text);
+    Show(parent, QMessageBox::Warning, Title(), text);
 }
 
 void Critical(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::Critical, text);
+    Show(parent, QMessageBox::Critical, Title(), text);
+}
+
+void ReportError(QWidget *parent, const QString &text)
+{
+    Show(parent, QMessageBox::Critical, TApplication::Title(), text);
 }
 
 bool Confirm(QWidget *parent, const QString &text, const QString &accept)
 {
-    QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    Box box(parent, QMessageBox::Question, Title(), text);
+    QPushButton *yes = box.Add(accept, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.Add(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

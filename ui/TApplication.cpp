@@ -2,13 +2,13 @@
 
 #include "platform/ErrorText.h"
 #include "platform/IniFile.h"
+#include "ui/MessageBoxes.h"
 
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTranslator>
 
 #include <exception>
@@ -17,13 +17,18 @@
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    setApplicationDisplayName(QStringLiteral("Редактор соединений"));
+    // No display name: Qt would append it to the title of every window,
+    // the message boxes' too. Only the main window is titled by the program.
     SetUpFonts();
-    LoadTranslations();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Qt's own texts show only in the menus of text fields and scroll bars
+    // (every box and menu of ours names its buttons itself): they are loaded
+    // when the first of those opens, not before the window is drawn.
+    if (event->type() == QEvent::ContextMenu && !translationsLoaded_)
+        LoadTranslations();
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {
@@ -43,9 +48,14 @@ QString TApplication::Describe(const std::exception &error)
     return text;
 }
 
+QString TApplication::Title()
+{
+    return QStringLiteral("Редактор соединений");
+}
+
 void TApplication::ShowException(const QString &message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    MessageBoxes::ReportError(QApplication::activeWindow(), message);
 }
 
 void TApplication::SetUpFonts()
@@ -78,6 +88,7 @@ void TApplication::SetUpFonts()
 
 void TApplication::LoadTranslations()
 {
+    translationsLoaded_ = true;
     // The program speaks Russian; Qt's own buttons and menus should too,
     // whatever the desktop's language.
     auto translator = std::make_unique<QTranslator>();

@@ -3,7 +3,7 @@
 // The program's application object. An error that escapes an event handler
 // (a save that cannot write its profile, say) is reported in a critical
 // message box over the program's window, and the program goes on. It also
-// sets up the fonts and Qt's own texts in Russian.
+// sets up the fonts, and Qt's own texts in Russian when they are first needed.
 
 #include "ui/EAbort.h"
 
@@ -18,6 +18,9 @@ public:
     TApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // The program's title: its window's, and the error report's.
+    static QString Title();
 
     // The report of an error: a critical message box, modal to the active window.
     static void ShowException(const QString &message);
@@ -45,4 +48,6 @@ private:
     // The fonts and Qt's own texts that the forms expect.
     void SetUpFonts();
     void LoadTranslations();
+
+    bool translationsLoaded_ = false;
 };

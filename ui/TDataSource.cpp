@@ -1,5 +1,8 @@
 #include "ui/TDataSource.h"
 
+#include "store/ProfileFormat.h"
+#include "store/ProfileName.h"
+
 TDataSource::TDataSource(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -54,10 +57,16 @@ QVariant TDataSource::data(const QModelIndex &index, int role) const
 {
     if (!dataSet_ || !index.isValid() || index.row() >= dataSet_->RecordCount())
         return {};
+    const int row = index.row();
+    if (role == ConnectionNameRole)
+        return QString::fromStdString(ConnectionNameOf(ValueAt(row, ProfileFormat::kFileName)));
+    if (role == SpokenRole)
+        return QString::fromStdString(ValueAt(row, ProfileFormat::kSchemeNameDisplay) + ", "
+                                      + ValueAt(row, ProfileFormat::kServAddr));
     const int column = role - Qt::UserRole;
     if (column < 0 || column >= dataSet_->FieldCount())
         return {};
-    return QString::fromStdString(dataSet_->Value(index.row(), column));
+    return QString::fromStdString(dataSet_->Value(row, column));
 }
 
 void TDataSource::SetCurrentRow(int row)

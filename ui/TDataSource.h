@@ -2,7 +2,9 @@
 
 // The data source that binds a list view to an in-memory table: a Qt item
 // model whose rows are the table's rows and whose current row is the table's
-// cursor, both ways. Role Qt::UserRole + n gives column n of a row.
+// cursor, both ways. Role Qt::UserRole + n gives column n of a row. Over the
+// connection catalogue a row also gives its connection name (the display
+// role, which type-to-find searches) and the text a screen reader reads.
 
 #include "platform/MemTable.h"
 
@@ -28,6 +30,11 @@ public:
     std::string ValueAt(int row, std::string_view field) const;
     // The first row whose `field` holds `value`, or -1.
     int RowWith(std::string_view field, const std::string &value) const;
+
+    // The connection name of a row (type-to-find matches its beginning).
+    static constexpr int ConnectionNameRole = Qt::DisplayRole;
+    // What a screen reader says of a row: "SCHEME - Connection, server address".
+    static constexpr int SpokenRole = Qt::AccessibleTextRole;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -5,14 +5,17 @@
 #include "ui/TApplication.h"
 #include "ui_UAddScheme.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
+
 namespace {
 
 // A field's value: the loaded bytes while the field still shows them.
-std::string Entered(const QLineEdit *field, const std::string *loaded)
+std::string Entered(const QLineEdit *field, const std::string &loaded)
 {
     const QString text = field->text();
-    if (loaded && text == QString::fromStdString(*loaded))
-        return *loaded;
+    if (text == QString::fromStdString(loaded))
+        return loaded;
     return text.toStdString();
 }
 
@@ -26,15 +29,21 @@ TfrEditScheme::TfrEditScheme(QWidget *aowner)
 
 TfrEditScheme::~TfrEditScheme() = default;
 
-void TfrEditScheme::NewProfile()
+void TfrEditScheme::NewProfile(const ConnectionProfile &values)
 {
     edited_.reset();
+    Fill(values);
 }
 
 void TfrEditScheme::EditProfile(const StoredProfile &profile)
 {
     edited_ = profile;
-    const ConnectionProfile &values = profile.profile;
+    Fill(profile.profile);
+}
+
+void TfrEditScheme::Fill(const ConnectionProfile &values)
+{
+    shown_ = values;
     ui->eConnectionName->setText(QString::fromStdString(values.name));
     ui->eSchemeName->setText(QString::fromStdString(values.schemeName));
     ui->eAppServerAddress->setText(QString::fromStdString(values.serverAddress));
@@ -43,14 +52,12 @@ void TfrEditScheme::EditProfile(const StoredProfile &profile)
 
 ConnectionProfile TfrEditScheme::EnteredProfile() const
 {
-    const ConnectionProfile *loaded = edited_ ? &edited_->profile : nullptr;
     ConnectionProfile entered;
-    entered.name = Entered(ui->eConnectionName, loaded ? &loaded->name : nullptr);
-    entered.schemeName = Entered(ui->eSchemeName, loaded ? &loaded->schemeName : nullptr);
-    entered.serverAddress = Entered(ui->eAppServerAddress, loaded ? &loaded->serverAddress : nullptr);
-    entered.eventPort = Entered(ui->eEventerPort, loaded ? &loaded->eventPort : nullptr);
-    if (loaded)
-        entered.eventAddress = loaded->eventAddress;
+    entered.name = Entered(ui->eConnectionName, shown_.name);
+    entered.schemeName = Entered(ui->eSchemeName, shown_.schemeName);
+    entered.serverAddress = Entered(ui->eAppServerAddress, shown_.serverAddress);
+    entered.eventPort = Entered(ui->eEventerPort, shown_.eventPort);
+    entered.eventAddress = shown_.eventAddress;
     return entered;
 }
 
@@ -61,10 +68,68 @@ void TfrEditScheme::FocusFirstField()
 
 void TfrEditScheme::ClearFields()
 {
+    shown_ = {};
     ui->eSchemeName->clear();
     ui->eConnectionName->clear();
     ui->eAppServerAddress->clear();
     ui->eEventerPort->clear();
+}
+
+void TfrEditScheme::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()))
+            button->click();
+        else
+            ui->btAddConfiguration->click();
+        return;
+    case Qt::Key_Escape:
+        ui->btCancel->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool TfrEditScheme::focusNextPrevChild(bool next)
+{
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
+    // The panel's tab stops in the order of the window's focus chain; hidden
+    // ones (the port field) are passed over.
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops.append(w);
+    }
+    if (stops.isEmpty())
+        return false;
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TfrEditScheme::showEvent(QShowEvent *event)
+{
+    QWidget *focus = window()->focusWidget();
+    if (focus && !isAncestorOf(focus))
+        returnFocus_ = focus;
+    QWidget::showEvent(event);
+}
+
+void TfrEditScheme::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Only when the panel itself was closed, not when the window was minimised.
+    if (!isHidden())
+        return;
+    if (isAncestorOf(window()->focusWidget()) && returnFocus_ && returnFocus_->isVisible() && returnFocus_->isEnabled())
+        returnFocus_->setFocus(Qt::OtherFocusReason);
+    emit closed();
 }
 
 void TfrEditScheme::btAddConfigurationClick()
@@ -83,12 +148,6 @@ void TfrEditScheme::btAddConfigurationClick()
         hide();
         ClearFields();
     });
-}
-
-void TfrEditScheme::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    emit closed();
 }
 
 void TfrEditScheme::btCancelClick()

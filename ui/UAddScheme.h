@@ -11,6 +11,7 @@
 #include "ui/TNotifyEvent.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -34,8 +35,8 @@ public:
     TNotifyEvent onAddScheme;
 
     // Sets the panel up for a new connection: no profile is being edited.
-    // (The fields are empty whenever the panel is hidden.)
-    void NewProfile();
+    // The fields show `values` (empty, or those of the connection copied).
+    void NewProfile(const ConnectionProfile &values = {});
     // Fills the fields from a profile as read from its file, and keeps it as
     // the profile being edited.
     void EditProfile(const StoredProfile &profile);
@@ -43,7 +44,7 @@ public:
     // loaded value's own bytes, so that a name that is not UTF-8 (written on
     // Windows in another code page) and shows with replacement characters
     // still names its own file. The event-server address, which the panel
-    // does not show, is the loaded profile's.
+    // does not show, is the one the panel was filled with.
     ConnectionProfile EnteredProfile() const;
     // The profile being edited, as read when the panel was filled; none while
     // a new connection is entered. An accepted "ОК" lets it go; "Отмена"
@@ -72,10 +73,22 @@ public slots:
     void btCancelCustomDraw(QObject *Sender, QPainter *ACanvas, const ButtonViewInfo &AViewInfo, bool *AHandled);
 
 protected:
+    // Enter is "ОК" (or the focused button), Escape is "Отмена".
+    void keyPressEvent(QKeyEvent *event) override;
+    // While the panel is shown it covers the whole screen, so Tab and
+    // Shift+Tab go round its own fields and buttons only.
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
+    // The keyboard goes back where it was before the panel was shown.
     void hideEvent(QHideEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrEditScheme> ui;
+    QPointer<QWidget> returnFocus_;
+    // Puts `values` into the fields and keeps them as what the fields show.
+    void Fill(const ConnectionProfile &values);
+
     std::optional<StoredProfile> edited_;
+    ConnectionProfile shown_;
     QColor color_;
 };

@@ -6,6 +6,7 @@
 #include "store/ProfileName.h"
 #include "store/sysSchemeListManager.h"
 #include "ui/ButtonOutlines.h"
+#include "ui/ConnectionMenu.h"
 #include "ui/EAbort.h"
 #include "ui/FolderFollower.h"
 #include "ui/MessageBoxes.h"
@@ -15,6 +16,8 @@
 #include "ui_UConnectionList.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QPersistentModelIndex>
 #include <QTimer>
 
@@ -130,17 +133,76 @@ void TfrConnectionList::EditCurrent()
         return;
     }
     // The panel shows the profile as it is on disk now, every key of it.
-    const std::optional<StoredProfile> stored = fsysSchemeListManager->LoadProfile(path);
-    if (!stored) {
-        MessageBoxes::Warn(window(), QStringLiteral("Соединение «%1» больше не доступно: его файл удалён или не читается.")
-                                         .arg(Q(ConnectionNameOf(path))));
-        fsysSchemeListManager->GetDirectoryConfigurationListExt("");
+    const std::optional<StoredProfile> stored = LoadCurrent();
+    if (!stored)
         return;
-    }
     // The connection counts as active when the pointer names its very file.
     active_scheme_edit = fsysSchemeListManager->IsActiveProfile(path);
     frEditScheme->EditProfile(*stored);
     ShowEditor();
+}
+
+std::optional<StoredProfile> TfrConnectionList::LoadCurrent()
+{
+    const std::string path = CurrentPath();
+    std::optional<StoredProfile> stored = fsysSchemeListManager->LoadProfile(path);
+    if (!stored) {
+        MessageBoxes::Warn(window(), QStringLiteral("Соединение «%1» больше не доступно: его файл удалён или не читается.")
+                                         .arg(Q(ConnectionNameOf(path))));
+        fsysSchemeListManager->GetDirectoryConfigurationListExt("");
+    }
+    return stored;
+}
+
+void TfrConnectionList::CopyConnectionClick()
+{
+    TApplication::Guard([this] { CopyCurrent(); });
+}
+
+void TfrConnectionList::CopyCurrent()
+{
+    if (CurrentPath().empty())
+        return;
+    const std::optional<StoredProfile> stored = LoadCurrent();
+    if (!stored)
+        return;
+    // A new connection with the copied values under a free name; it saves as "Добавить" does.
+    ConnectionProfile copy = stored->profile;
+    copy.name = ConnectionMenu::CopyName(copy.name, [this](const std::string &name) {
+        return fsysSchemeListManager->ConnectionNameTaken(name);
+    });
+    frEditScheme->NewProfile(copy);
+    active_scheme_edit = false;
+    ShowEditor();
+}
+
+void TfrConnectionList::OpenFolderClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(fsysSchemeListManager->ProfileFolder())));
+}
+
+void TfrConnectionList::tvConnectionsContextPopup(const QModelIndex &index, const QPoint &globalPos)
+{
+    ConnectionMenu menu(index.isValid(), this);
+    switch (menu.Choose(globalPos)) {
+    case ConnectionMenu::Choice::Activate:
+        tvConnectionsCellDblClick(index);
+        break;
+    case ConnectionMenu::Choice::Edit:
+        btEditConnectionClick();
+        break;
+    case ConnectionMenu::Choice::Copy:
+        CopyConnectionClick();
+        break;
+    case ConnectionMenu::Choice::Delete:
+        btDeliteConnectionClick();
+        break;
+    case ConnectionMenu::Choice::OpenFolder:
+        OpenFolderClick();
+        break;
+    case ConnectionMenu::Choice::None:
+        break;
+    }
 }
 
 bool TfrConnectionList::AskAbout(SaveConflict conflict, const std::string &connectionName)

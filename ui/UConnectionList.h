@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class TSysSchemeListManager;
@@ -23,6 +24,7 @@ class TDataSource;
 class FolderFollower;
 class QPainter;
 struct PointerWrite;
+struct StoredProfile;
 enum class SaveConflict;
 namespace Ui { class TfrConnectionList; }
 
@@ -55,6 +57,12 @@ public slots:
     void btEditConnectionClick();
     void btDeliteConnectionClick();
     void tvConnectionsCellDblClick(const QModelIndex &index);
+    // The context menu of an entry (ConnectionMenu) and what it offers
+    // besides the buttons: a new connection copied from the entry, and the
+    // folder of the connections in the desktop's file manager.
+    void tvConnectionsContextPopup(const QModelIndex &index, const QPoint &globalPos);
+    void CopyConnectionClick();
+    void OpenFolderClick();
     void btCancelClick();
     void Panel1Resize();
     void btAddConfigurationCustomDraw(QObject *Sender, QPainter *ACanvas, const ButtonViewInfo &AViewInfo,
@@ -74,6 +82,10 @@ private:
 
     void ShowEditor();
     void EditCurrent();
+    void CopyCurrent();
+    // The current record's profile as it is on disk now; when it cannot be
+    // read the user is told and the list is renewed.
+    std::optional<StoredProfile> LoadCurrent();
     void DeleteCurrent();
     void SchemeSaved(QObject *Sender);
     void SetStatus(const std::string &name);

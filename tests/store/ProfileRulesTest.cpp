@@ -209,3 +209,18 @@ TEST_F(ProfileRulesTest, LeftoversOfKilledWritesGoAtStartButNothingElse)
     if (!others.empty())
         EXPECT_TRUE(std::filesystem::exists(others)) << "another user's file was removed";
 }
+
+TEST_F(ProfileRulesTest, ANameIsTakenByAnythingThatStandsUnderItsProfileName)
+{
+    Add("Office", "MAIN");
+    std::filesystem::create_directory(Path("Folder"));
+    std::filesystem::create_symlink(folders.root() + "/nowhere", Path("Dangling"));
+    Profile("notes.txt", "");
+    const struct {
+        const char *name;
+        bool taken;
+    } cases[] = {{"Office", true}, {"Folder", true}, {"Dangling", true}, {"office", false}, {"notes", false},
+                 {"Office (копия)", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(store->ConnectionNameTaken(c.name), c.taken) << c.name;
+}

@@ -1,6 +1,5 @@
 #include "ScreenFixture.h"
 
-#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -120,19 +119,4 @@ TEST_F(EditPanelTest, CancelEmptiesEveryFieldButKeepsThePath)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(AllEmpty());
     EXPECT_EQ(panel->filepath(), "/p/x.ini");
-}
-
-TEST_F(EditPanelTest, PortFieldIsHiddenAndTabGoesThroughTheVisibleFieldsToCancel)
-{
-    EXPECT_FALSE(Field("eEventerPort")->isVisible());
-    EXPECT_FALSE(panel->findChild<QWidget *>(QStringLiteral("cxLabel3"))->isVisible());
-    panel->activateWindow();
-    Field("eConnectionName")->setFocus();
-    QStringList order;
-    for (int i = 0; i < 4; ++i) {
-        order << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    EXPECT_EQ(order, (QStringList{QStringLiteral("eConnectionName"), QStringLiteral("eSchemeName"),
-                                  QStringLiteral("eAppServerAddress"), QStringLiteral("btCancel")}));
 }

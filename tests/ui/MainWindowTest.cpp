@@ -1,11 +1,19 @@
 #include "ScreenFixture.h"
 
+#include "app/QuitOnSignals.h"
 #include "ui/ConnectionsView.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 using MainWindowTest = ScreenTest;
 
@@ -58,7 +66,39 @@ TEST_F(MainWindowTest, FontsAreTheFormsOrTheirSubstitutesWithCyrillic)
     EXPECT_TRUE(QFontMetrics(heading->font()).inFont(QChar(0x0416)));   // Ж
 }
 
-TEST_F(MainWindowTest, QtsOwnTextsAreRussian)
+TEST_F(MainWindowTest, QtsOwnTextsAreRussianInTheFirstMenuOfAField)
 {
-    EXPECT_EQ(QApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    Start();
+    Click(ListButton("btAddConfiguration"));
+    QLineEdit *field = EditorField("eConnectionName");
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(field, &menuKey);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    menu->close();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Копировать"))) << texts.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(MainWindowTest, ASignalToEndLeavesTheEventLoopAsClosingTheWindowDoes)
+{
+    Start();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const QuitOnSignals quitOnSignals;
+        // Log-out may come while a message box waits for an answer.
+        QTimer::singleShot(0, [this] { MessageBoxes::Inform(window.get(), QStringLiteral("Ждёт ответа")); });
+        QTimer::singleShot(50, [signal] { ::kill(::getpid(), signal); });
+        QTimer hang;
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        hang.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << signal;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    // The handlers that were there before are back.
+    struct sigaction now = {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }

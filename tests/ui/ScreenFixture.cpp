@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -216,4 +218,44 @@ void ScreenTest::CloseUnansweredBox()
         dialog->reject();
     else
         modal->close();
+}
+
+QStringList ScreenTest::ChooseInMenu(int row, const QString &item)
+{
+    QStringList items;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            items << (action->isEnabled() ? action->text() : QStringLiteral("(%1)").arg(action->text()));
+            if (action->text() == item)
+                chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start(10);
+    if (row == -1) {
+        // What the window sends its focused widget for the Menu key.
+        View()->setFocus();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), View()->mapToGlobal(QPoint()));
+        QApplication::sendEvent(View(), &event);
+    } else {
+        const QRect last = View()->visualRect(View()->model()->index(View()->model()->rowCount() - 1, 0));
+        const QPoint at = row >= 0 ? View()->visualRect(View()->model()->index(row, 0)).center()
+                                   : QPoint(last.center().x(), last.bottom() + 20);
+        // What the platform sends for a right click.
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, View()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(View()->viewport(), &event);
+    }
+    poll.stop();
+    return items;
 }

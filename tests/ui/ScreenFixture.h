@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -86,6 +87,11 @@ protected:
     // The same for the box that `action` (told as `what`) opens.
     SeenBox AnswerBoxDuring(const std::function<void()> &action, const QString &answer = {},
                             const std::string &what = "the action");
+    // Opens the context menu of list entry `row` (-1: the Menu key on the
+    // current entry; -2: a right click below the entries) and chooses
+    // `item` (empty: closes the menu with Escape). Gives the menu's items,
+    // a disabled one in brackets.
+    QStringList ChooseInMenu(int row, const QString &item = {});
 
     TestFolders folders;
     std::unique_ptr<TfrmShemeSwitcherMain> window;
