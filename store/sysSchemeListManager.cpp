@@ -5,6 +5,7 @@
 #include "platform/FolderLock.h"
 #include "platform/LockDeadline.h"
 #include "platform/TextCase.h"
+#include "store/PointerTarget.h"
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
 #include "store/UCommonFunctions.h"
@@ -41,25 +42,23 @@ void AddCatalogueField(MemTable *table, const std::string &name, TFieldType data
         field.SetSize(3000);
 }
 
-// Whether two paths name one file, however they are spelt.
-bool SamePath(const std::string &a, const std::string &b)
-{
-    return a == b || FileSystem::GetPathInfo(a).SameFileAs(FileSystem::GetPathInfo(b));
-}
-
 } // namespace
 
 TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory)
 {
     InitStore();
     _path = FileSystem::ExtractFileDir(workDirrectory);
-    _configurationDir = GetCommonAppDataFolder() + "/Tolmar7";
+    _configurationDir = SharedProfileFolder();
     _configurationDirOld = GetUserAppDataFolder() + "/Tolmar7";
     // Whether the folder could be made is not asked: without it the list
     // stays empty and a save reports that it cannot write.
-    if (!FileSystem::GetPathInfo(_configurationDir + "/" + kConnectionsFolder).IsDirectory())
-        FileSystem::ForceDirectories(_configurationDir + "/" + kConnectionsFolder);
-    _configurationDir += std::string("/") + kConnectionsFolder;
+    if (!FileSystem::GetPathInfo(_configurationDir).IsDirectory())
+        FileSystem::ForceDirectories(_configurationDir);
+}
+
+std::string TSysSchemeListManager::SharedProfileFolder()
+{
+    return GetCommonAppDataFolder() + "/Tolmar7/" + kConnectionsFolder;
 }
 
 TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory,
@@ -248,7 +247,7 @@ bool TSysSchemeListManager::IsActiveProfile(const std::string &path)
 {
     int errorcode = 0;
     const std::string pointer = GetActiveScheme(errorcode);
-    return !path.empty() && SamePath(pointer, path);
+    return PointerTarget(pointer).Names(path);
 }
 
 // ---- Profiles ------------------------------------------------------------
@@ -303,7 +302,7 @@ DeleteResult TSysSchemeListManager::DeleteProfile(const std::string &path)
     const std::string pointer = GetActiveScheme(errorcode);
     // The pointer moves only when its profile goes, or when it already named
     // no profile at all.
-    const bool moveActive = errorcode != 0 || SamePath(pointer, path);
+    const bool moveActive = errorcode != 0 || PointerTarget(pointer).Names(path);
 
     if (!path.empty()) {
         int error = 0;
