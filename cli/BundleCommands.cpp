@@ -6,6 +6,7 @@
 #include "cli/InputOutput.h"
 
 #include <iostream>
+#include <set>
 
 int Export(const Arguments &a, Session &session)
 {
@@ -14,8 +15,12 @@ int Export(const Arguments &a, Session &session)
         for (StoredProfile &stored : session.Listed())
             connections.push_back(std::move(stored.profile));
     } else {
-        for (const std::string &name : a.names)
-            connections.push_back(session.Find(name).profile);
+        // A name given twice is exported once: a bundle names each connection once.
+        std::set<std::string> seen;
+        for (const std::string &name : a.names) {
+            if (seen.insert(name).second)
+                connections.push_back(session.Find(name).profile);
+        }
     }
     WriteOutput(a.file, JsonText(BundleJson(connections), true));
     return kExitOk;

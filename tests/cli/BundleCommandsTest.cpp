@@ -52,9 +52,10 @@ TEST_F(BundleCommandsTest, ExportGivesTheDocumentedBundleThatImportMakesIntoTheS
         {"name": "A", "scheme": "MAIN", "server": "a:211", "event_address": "ev", "event_port": ""},
         {"name": "b", "scheme": "SB", "server": "b:211", "event_address": "", "event_port": "7000"}]})"));
 
-    // Named ones in the order named, into a file.
-    ASSERT_TRUE(Exited(Run({"export", "b", "A", "-o", bundle}), 0));
+    // Named ones in the order named (each once), into a file.
+    ASSERT_TRUE(Exited(Run({"export", "b", "A", "b", "-o", bundle}), 0));
     const ojson named = ojson::parse(ReadFileBytes(bundle));
+    ASSERT_EQ(named["connections"].size(), 2u);
     EXPECT_EQ(named["connections"][0]["name"], "b");
     EXPECT_EQ(named["connections"][1]["name"], "A");
 
