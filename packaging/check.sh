@@ -408,60 +408,13 @@ check_editor_offscreen() {
 
 check_editor_x11() {
     step "Starting the installed window under a virtual X server and closing it"
-    # Finds the program's windows by its process id and asks one to close as a
-    # window manager does when the user clicks the close button (WM_DELETE_WINDOW).
-    cat >"$tmp/x11.py" <<'EOF'
-import sys
-import time
-
-from Xlib import X, Xatom, display, error, protocol
-
-
-def viewable_windows(d, pid):
-    wm_pid = d.intern_atom('_NET_WM_PID')
-    net_wm_name = d.intern_atom('_NET_WM_NAME')
-    utf8 = d.intern_atom('UTF8_STRING')
-    found = []
-    for window in d.screen().root.query_tree().children:
-        try:
-            if window.get_attributes().map_state != X.IsViewable:
-                continue
-            owner = window.get_full_property(wm_pid, Xatom.CARDINAL)
-            if not owner or owner.value[0] != pid:
-                continue
-            name = window.get_full_property(net_wm_name, utf8)
-            title = name.value.decode('utf-8') if name else ''
-            found.append((window.id, title))
-        except error.BadWindow:
-            continue
-    return found
-
-
-d = display.Display()
-if sys.argv[1] == 'wait':
-    pid, deadline = int(sys.argv[2]), time.monotonic() + float(sys.argv[3])
-    found = viewable_windows(d, pid)
-    while not found and time.monotonic() < deadline:
-        time.sleep(0.2)
-        found = viewable_windows(d, pid)
-    for window_id, title in found:
-        print(f'{window_id}\t{title}')
-    sys.exit(0 if found else 1)
-elif sys.argv[1] == 'close':
-    window = d.create_resource_object('window', int(sys.argv[2]))
-    request = protocol.event.ClientMessage(
-        window=window, client_type=d.intern_atom('WM_PROTOCOLS'),
-        data=(32, [d.intern_atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0]))
-    window.send_event(request, event_mask=X.NoEventMask)
-    d.flush()
-EOF
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 150); do [ -s "$tmp/display" ] && break; alive "$xvfb_pid" || break; sleep 0.1; done
     [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log"; fail "Xvfb did not start"; }
     local display windows
     display=":$(head -n1 "$tmp/display")"
-    x11() { timeout 60 env -i PATH=/usr/bin:/bin DISPLAY="$display" python3 "$tmp/x11.py" "$@"; }
+    x11() { timeout 60 env -i PATH=/usr/bin:/bin DISPLAY="$display" python3 "$PWD/packaging/x11-window.py" "$@"; }
 
     new_home home-x11
     "${run_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program" >"$tmp/x11.log" 2>&1 &
