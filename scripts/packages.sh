@@ -2,7 +2,8 @@
 # the scripts beside it.
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config
-                qt6-base-dev qt6-base-dev-tools libxkbcommon-dev)
+                qt6-base-dev qt6-base-dev-tools libxkbcommon-dev
+                nlohmann-json3-dev libcli11-dev help2man)
 RUN_PACKAGES=(qt6-translations-l10n fonts-open-sans fonts-wine libqt6svg6 qt6-wayland)
 # The desktop tests run on a virtual X server with a session bus; the
 # accessibility test reads the window through the accessibility bus.

@@ -8,6 +8,7 @@
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -108,13 +109,30 @@ void SaveConsent::Allow(SaveConflict conflict)
 
 ProfileSaver::ProfileSaver(std::string folder) : folder_(std::move(folder)) {}
 
+void ProfileSaver::Check(const ConnectionProfile &profile)
+{
+    CheckConnectionName(profile.name);
+    for (const auto &[key, value] : Keys(profile)) {
+        // The section and the keys are ours, so only the value can be refused.
+        try {
+            IniDocument::CheckEntry(ProfileFormat::kSection, key, *value);
+        } catch (const std::invalid_argument &) {
+            throw std::invalid_argument(std::string("Значение ") + key + " соединения «" + profile.name
+                                        + "» не может содержать перевод строки или нулевой символ.");
+        }
+    }
+}
+
+bool ProfileSaver::Changes(const StoredProfile &stored, const ConnectionProfile &profile)
+{
+    return profile.name != stored.profile.name || WithKeys(stored.bytes, profile) != stored.bytes;
+}
+
 SaveResult ProfileSaver::Save(const SaveRequest &request, const SaveConsent &consent) const
 {
     const ConnectionProfile &profile = request.profile;
     // What can never be saved is told before any question is asked.
-    CheckConnectionName(profile.name);
-    for (const auto &[key, value] : Keys(profile))
-        IniDocument::CheckEntry(ProfileFormat::kSection, key, *value);
+    Check(profile);
 
     const std::string target = folder_ + "/" + ProfileFileName(profile.name);
     // What the checks below see is what the writes after them change.

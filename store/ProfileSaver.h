@@ -79,6 +79,16 @@ public:
     // to <path>" and stays as it was.
     SaveResult Save(const SaveRequest &request, const SaveConsent &consent) const;
 
+    // What Save checks first, without saving: throws std::invalid_argument,
+    // with the reason in the program's language, for a connection name that
+    // is not a file name or a value that holds a line break. A caller that
+    // saves many profiles checks them all before it writes the first.
+    static void Check(const ConnectionProfile &profile);
+    // Whether saving `profile` over `stored` (the same connection, in place)
+    // would change a byte of its file: false when the file already holds
+    // exactly what the save would write.
+    static bool Changes(const StoredProfile &stored, const ConnectionProfile &profile);
+
 private:
     std::string folder_;
 };

@@ -7,6 +7,7 @@
 #include "platform/TextCase.h"
 #include "store/CatalogueRow.h"
 #include "store/FolderTrust.h"
+#include "store/PointerTarget.h"
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
 #include "store/UCommonFunctions.h"
@@ -51,28 +52,26 @@ bool OwnedByUserOrRoot(const std::string &path)
     return info.Exists() && (info.owner == 0 || info.owner == ::geteuid());
 }
 
-// Whether two paths name one file, however they are spelt.
-bool SamePath(const std::string &a, const std::string &b)
-{
-    return a == b || FileSystem::GetPathInfo(a).SameFileAs(FileSystem::GetPathInfo(b));
-}
-
 } // namespace
 
 TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory)
 {
     InitStore();
     _path = FileSystem::ExtractFileDir(workDirrectory);
-    _configurationDir = GetCommonAppDataFolder() + "/Tolmar7";
+    _configurationDir = SharedProfileFolder();
     _configurationDirOld = GetUserAppDataFolder() + "/Tolmar7";
     // Made as the installer makes it, whatever the umask: every user may add
     // a profile, only its owner may remove it. Whether the folder could be
     // made is not asked: without it the list stays empty and a save reports
     // that it cannot write.
-    const std::string shared = _configurationDir + "/" + kConnectionsFolder;
-    if (!FileSystem::GetPathInfo(shared).IsDirectory() && FileSystem::ForceDirectories(_configurationDir, 0755))
-        FileSystem::ForceDirectories(shared, 01777);
-    _configurationDir = shared;
+    if (!FileSystem::GetPathInfo(_configurationDir).IsDirectory()
+        && FileSystem::ForceDirectories(FileSystem::ExtractFileDir(_configurationDir), 0755))
+        FileSystem::ForceDirectories(_configurationDir, 01777);
+}
+
+std::string TSysSchemeListManager::SharedProfileFolder()
+{
+    return GetCommonAppDataFolder() + "/Tolmar7/" + kConnectionsFolder;
 }
 
 TSysSchemeListManager::TSysSchemeListManager(const std::string &workDirrectory,
@@ -303,7 +302,7 @@ bool TSysSchemeListManager::IsActiveProfile(const std::string &path)
 {
     int errorcode = 0;
     const std::string pointer = GetActiveScheme(errorcode);
-    return !path.empty() && SamePath(pointer, path);
+    return PointerTarget(pointer).Names(path);
 }
 
 // ---- Profiles ------------------------------------------------------------
@@ -365,7 +364,7 @@ DeleteResult TSysSchemeListManager::DeleteProfile(const std::string &path)
     const std::string pointer = GetActiveScheme(errorcode);
     // The pointer moves only when its profile goes, or when it already named
     // no profile at all.
-    const bool moveActive = errorcode != 0 || SamePath(pointer, path);
+    const bool moveActive = errorcode != 0 || PointerTarget(pointer).Names(path);
 
     if (!path.empty()) {
         if (result.error = FolderProblem(); !result.error.empty())

@@ -53,6 +53,9 @@ public:
     explicit TSysSchemeListManager(const std::string &workDirrectory);
     // A store on a profile folder of the caller's choice; creates nothing.
     TSysSchemeListManager(const std::string &workDirrectory, const std::string &configurationDir);
+    // The folder shared by all users that the first constructor sets the
+    // store up on, for a caller that must not create it (the command line).
+    static std::string SharedProfileFolder();
     ~TSysSchemeListManager();
 
     TSysSchemeListManager(const TSysSchemeListManager &) = delete;

@@ -4,6 +4,7 @@
 #include "platform/LockDeadline.h"
 #include "store/ProfileFormat.h"
 #include "store/ProfileName.h"
+#include "store/SaveKeepingActive.h"
 #include "store/sysSchemeListManager.h"
 #include "ui/ButtonOutlines.h"
 #include "ui/ConnectionMenu.h"
@@ -115,7 +116,6 @@ void TfrConnectionList::ShowEditor()
 void TfrConnectionList::btAddConfigurationClick()
 {
     frEditScheme->NewProfile();
-    active_scheme_edit = false;
     ShowEditor();
 }
 
@@ -136,8 +136,6 @@ void TfrConnectionList::EditCurrent()
     const std::optional<StoredProfile> stored = LoadCurrent();
     if (!stored)
         return;
-    // The connection counts as active when the pointer names its very file.
-    active_scheme_edit = fsysSchemeListManager->IsActiveProfile(path);
     frEditScheme->EditProfile(*stored);
     ShowEditor();
 }
@@ -172,7 +170,6 @@ void TfrConnectionList::CopyCurrent()
         return fsysSchemeListManager->ConnectionNameTaken(name);
     });
     frEditScheme->NewProfile(copy);
-    active_scheme_edit = false;
     ShowEditor();
 }
 
@@ -248,21 +245,20 @@ void TfrConnectionList::SchemeSaved(QObject *Sender)
     const std::optional<StoredProfile> &edited = panel->EditedProfile();
     const SaveRequest request = edited ? SaveRequest::Edit(*edited, entered) : SaveRequest::New(entered);
     SaveConsent consent;
-    SaveResult result;
-    while (!(result = fsysSchemeListManager->SaveProfile(request, consent)).Saved()) {
-        const std::string &name = result.conflict == SaveConflict::NameTaken || !edited ? entered.name
-                                                                                        : edited->profile.name;
+    // The active connection stays active under its new name.
+    KeptActiveSave result;
+    while (!(result = SaveKeepingActive(*fsysSchemeListManager, request, consent)).save.Saved()) {
+        const SaveConflict conflict = result.save.conflict;
+        const std::string &name = conflict == SaveConflict::NameTaken || !edited ? entered.name : edited->profile.name;
         deadline.reset();
-        if (!AskAbout(result.conflict, name))
+        if (!AskAbout(conflict, name))
             throw EAbort();   // nothing written; the panel stays as typed
-        consent.Allow(result.conflict);
+        consent.Allow(conflict);
         deadline.emplace();
     }
-    if (active_scheme_edit)
-        Report(fsysSchemeListManager->ActivateProfile(result.path));
+    Report(result.pointer);
     int errorcode = 0;
     SetStatus(fsysSchemeListManager->GetActiveSchemeName(errorcode));
-    active_scheme_edit = false;
     fsysSchemeListManager->GetDirectoryConfigurationListExt("");
 }
 

@@ -101,6 +101,5 @@ private:
     TDataSource *dsConnections = nullptr;   // owned as a child object
     TfrEditScheme *frEditScheme = nullptr;  // owned as a child widget
     FolderFollower *follower_ = nullptr;    // owned as a child object
-    bool active_scheme_edit = false;
     QColor color_;
 };

@@ -206,9 +206,11 @@ TEST_F(SharedFolderScreenTest, LocksHeldElsewhereCostASaveTwoSecondsInAll)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return held(folders.profileFolder()) && held(registryFolder); }, 5000));
 
-    // The active connection: the save takes the profile folder's lock, the
-    // pointer the registry folder's; one action, one wait.
+    // The active connection renamed: the save takes the profile folder's
+    // lock, the pointer that follows it the registry folder's; one action,
+    // one wait.
     Click(ListButton("btEditConnection"));
+    Type(EditorField("eConnectionName"), QStringLiteral("B"));
     Type(EditorField("eAppServerAddress"), QStringLiteral("new"));
     QElapsedTimer clock;
     clock.start();
@@ -219,8 +221,8 @@ TEST_F(SharedFolderScreenTest, LocksHeldElsewhereCostASaveTwoSecondsInAll)
     EXPECT_GE(waited, 1500) << "the locks were not waited for at all";
     EXPECT_LT(waited, 3500) << "each lock waited on its own";
     EXPECT_FALSE(Editor()->isVisible());
-    EXPECT_EQ(ReadFileBytes(a), ProfileBytes("new", "", "7000", "SA"));
-    EXPECT_EQ(Pointer(), a);
+    EXPECT_EQ(ReadFileBytes(Path("B")), ProfileBytes("new", "", "7000", "SA"));
+    EXPECT_EQ(Pointer(), Path("B"));
 }
 
 TEST_F(SharedFolderScreenTest, ANameIsCheckedBeforeAnyQuestion)
