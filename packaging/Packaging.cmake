@@ -79,7 +79,8 @@ delete and activate them.")
     # shared folder. Fonts and Qt's own Russian texts: the program looks for
     # them and does without (DejaVu Sans, English buttons).
     set(CPACK_DEBIAN_EDITOR_PACKAGE_DEPENDS "tolmar7-connections (= ${PROJECT_VERSION})")
-    set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS "fonts-open-sans, fonts-wine, qt6-translations-l10n")
+    set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS
+        "fonts-open-sans, fonts-wine, qt6-translations-l10n, qt6-wayland, libqt6svg6")
 endif()
 
 # `package_source` should not sweep up build folders or the repository.

@@ -5,8 +5,9 @@
 # upgrade, a folder above it that is not root's refused), the command line
 # installed and working on a Debian without Qt (a minimal debootstrap root),
 # both packages installed here, the command line run as a user, the window
-# started once on Qt's offscreen platform and once under a virtual X server
-# (where it must close cleanly when asked to as a window manager asks), and
+# started on Qt's offscreen platform (where SIGTERM must end it with status
+# 0), under a virtual X server (where it must close cleanly when asked to as a
+# window manager asks) and natively under a headless Wayland compositor, and
 # the packages removed and purged with the profiles left in place.
 #
 # Run as root on Debian 12. It leaves the machine as it found it, but for the
@@ -102,7 +103,7 @@ prepare() {
         fi
     done
     step "Installing what the check needs"
-    local tools=(desktop-file-utils appstream dpkg-dev file xvfb python3-xlib debootstrap man-db)
+    local tools=(desktop-file-utils appstream dpkg-dev file xvfb python3-xlib debootstrap man-db weston)
     recording_added install_missing "${BUILD_PACKAGES[@]}" "${tools[@]}"
 }
 
@@ -395,13 +396,12 @@ check_editor_offscreen() {
     app_pid=$!
     wait_idle "$app_pid" "$tmp/offscreen.log"
     ok "offscreen: up and idle"
-    # The offscreen platform has no way to ask a window to close; the program ends
-    # on SIGTERM as any Qt program does, without running its cleanup.
+    # The offscreen platform has no way to ask a window to close; SIGTERM (what
+    # a desktop sends at log-out) must end it as closing the window does.
     kill -TERM "$app_pid"
     wait_exit "$app_pid" 10
-    [ "$exit_status" -eq 0 ] || [ "$exit_status" -eq 143 ] \
-        || { cat "$tmp/offscreen.log"; fail "offscreen: SIGTERM ended it with status $exit_status"; }
-    ok "offscreen: SIGTERM ends it (status $exit_status)"
+    [ "$exit_status" -eq 0 ] || { cat "$tmp/offscreen.log"; fail "offscreen: SIGTERM ended it with status $exit_status"; }
+    ok "offscreen: SIGTERM ends it with status 0"
     [ ! -s "$tmp/offscreen.log" ] || { echo "   its output:"; sed 's/^/     /' "$tmp/offscreen.log"; }
     check_home_and_shared offscreen
 }
@@ -432,6 +432,12 @@ check_editor_x11() {
     check_home_and_shared X11
     stop "$xvfb_pid"
     xvfb_pid=
+}
+
+check_editor_wayland() {
+    step "Starting the installed window natively on Wayland (headless Weston)"
+    bash packaging/check-wayland.sh "$program"
+    ok "Wayland: the window is drawn on Qt's wayland platform; SIGTERM ends it with status 0"
 }
 
 check_removal() {
@@ -469,6 +475,7 @@ main() {
     check_installed_command_line
     check_editor_offscreen
     check_editor_x11
+    check_editor_wayland
     check_removal
 }
 
