@@ -104,8 +104,9 @@ public:
     int CurrentRow() const { return current_; }
     // Moves the cursor to `row` (ignored when out of range).
     void MoveTo(int row);
-    // A value without moving the cursor, for views.
+    // A value without moving the cursor, for views; a whole row.
     const std::string &Value(int row, int column) const;
+    const std::vector<std::string> &RowValues(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
 
     // Suspend and resume the notifications; they nest. The last
     // EnableControls tells the views once that everything may have changed.

@@ -1,6 +1,8 @@
 #include "store/CatalogueRow.h"
 
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "platform/MemTable.h"
 #include "store/ProfileFormat.h"
 #include "store/UCommonFunctions.h"
 
@@ -30,4 +32,21 @@ std::optional<std::vector<std::string>> ReadCatalogueRow(const IniFile &reader, 
         row[6] = row[5] + " - " + TrimFileExtension(name);
     }
     return row;
+}
+
+int CataloguePlace(MemTable &table, const std::string &name, bool &listed)
+{
+    const int fileName = table.FieldByName(PF::kFileName).Index();
+    auto nameAt = [&](int row) { return FileSystem::ExtractFileName(table.Value(row, fileName)); };
+    int low = 0;
+    int high = table.RecordCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (FileSystem::CompareFileNames(nameAt(middle), name) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    listed = low < table.RecordCount() && nameAt(low) == name;
+    return low;
 }

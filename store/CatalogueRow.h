@@ -10,6 +10,7 @@
 #include <vector>
 
 class IniFile;
+class MemTable;
 
 // The columns of the row in catalogue order (FILENAME, RegNode, ServAddr,
 // EventEvAddr, EventPort, SchemeName, SchemeNameDisplay) for the entry `name`
@@ -17,3 +18,8 @@ class IniFile;
 // (its section "Tolmar" has no key, or it cannot be read as a file).
 std::optional<std::vector<std::string>> ReadCatalogueRow(const IniFile &reader, const std::string &folder,
                                                          const std::string &name);
+
+// Where the profile file `name` stands in a catalogue listed in the folder
+// search's order, found by a binary search: its row when `listed`, else the
+// row it would be inserted at.
+int CataloguePlace(MemTable &table, const std::string &name, bool &listed);

@@ -161,33 +161,19 @@ void TSysSchemeListManager::RefreshProfiles(const std::vector<std::string> &name
         GetDirectoryConfigurationListExt("");
         return;
     }
-    const int fileName = table.FieldByName(PF::kFileName).Index();
     for (const std::string &name : names) {
         if (name.find('/') != std::string::npos || !TextCase::EndsWithNoCase(name, PF::kExtension))
             continue;
         std::optional<std::vector<std::string>> row = ReadRow(_configurationDir, name);
-        // The rows keep the listing's order, which a binary search can follow.
-        int low = 0;
-        int high = table.RecordCount();
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (FileSystem::CompareFileNames(FileSystem::ExtractFileName(table.Value(middle, fileName)), name) < 0)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        const bool listed = low < table.RecordCount()
-            && FileSystem::ExtractFileName(table.Value(low, fileName)) == name;
+        bool listed = false;
+        const int at = CataloguePlace(table, name, listed);
         if (row && listed) {
-            bool same = true;
-            for (int column = 0; same && column < table.FieldCount(); ++column)
-                same = table.Value(low, column) == (*row)[static_cast<std::size_t>(column)];
-            if (!same)
-                table.UpdateRow(low, std::move(*row));
+            if (table.RowValues(at) != *row)
+                table.UpdateRow(at, std::move(*row));
         } else if (row) {
-            table.InsertRow(low, std::move(*row));
+            table.InsertRow(at, std::move(*row));
         } else if (listed) {
-            table.DeleteRow(low);
+            table.DeleteRow(at);
         }
     }
 }
