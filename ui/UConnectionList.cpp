@@ -44,7 +44,6 @@ TfrConnectionList::TfrConnectionList(QWidget *aowner)
     dsConnections->SetDataSet(fsysSchemeListManager->ConfigurationList());
     ui->tvConnections->SetDataSource(dsConnections);
 
-    fsysSchemeListManager->RemoveLeftovers();
     // A shared folder without a single profile gets the user's old ones.
     if (fsysSchemeListManager->MigrationDue())
         fsysSchemeListManager->SetUpConfigurationDirrectory("Tolmar7Connections");
@@ -66,6 +65,9 @@ TfrConnectionList::TfrConnectionList(QWidget *aowner)
     connect(follower_, &FolderFollower::pointerChanged, this, &TfrConnectionList::FollowPointer);
     connect(frEditScheme, &TfrEditScheme::closed, follower_, [this] { follower_->Hold(false); });
 
+    // Leftovers of writes killed half-way go once the window is up: reading
+    // the whole folder for them is no work for before the first paint.
+    QTimer::singleShot(0, this, [this] { fsysSchemeListManager->RemoveLeftovers(); });
     // A folder that may not be trusted is told once the window is up.
     if (const std::string problem = fsysSchemeListManager->FolderProblem(); !problem.empty())
         QTimer::singleShot(0, this, [this, problem] { MessageBoxes::Warn(window(), Q(problem)); });
